@@ -42,9 +42,15 @@ constexpr int32_t kHandleCheckCount = 2048; // check numbers run 0..2047 and wra
 inline int32_t MakeHandle(int32_t kind, int32_t check, int32_t slot) {
     return kind | ((check & 0x7FF) << kHandleCheckShift) | (slot & kHandleSlotMask);
 }
-inline int32_t HandleKindOf(int32_t handle) { return handle & kHandleKindMask; }
-inline int32_t HandleCheckOf(int32_t handle) { return (handle & kHandleCheckMask) >> kHandleCheckShift; }
-inline int32_t HandleSlotOf(int32_t handle) { return handle & kHandleSlotMask; }
+inline int32_t HandleKindOf(int32_t handle) {
+    return handle & kHandleKindMask;
+}
+inline int32_t HandleCheckOf(int32_t handle) {
+    return (handle & kHandleCheckMask) >> kHandleCheckShift;
+}
+inline int32_t HandleSlotOf(int32_t handle) {
+    return handle & kHandleSlotMask;
+}
 
 // How a new handle's slot is chosen.
 enum class HandleSlotChoice {
@@ -56,7 +62,8 @@ enum class HandleSlotChoice {
 struct HandleMessages {
     const char* tooMany = nullptr;  // the table is full
     const char* noMemory = nullptr; // the record could not be allocated (names the adder after " in ")
-    const char* badReuse = nullptr; // re-use handle of another kind or outside the table; null: a default line
+    const char* badReuse =
+        nullptr; // re-use handle of another kind or outside the table; null: a default line
 };
 
 // The kind-independent part of a handle table: slots hold tracked, zeroed records of recordSize
@@ -106,8 +113,7 @@ class HandleTableBase {
 //   int h = g_fonts.Add(-1, {SJ("…多すぎます\n"), SJ("メモリの確保に失敗しました in AddFontHandle\n")});
 //   FontRecord* f = g_fonts.Get(h);      // nullptr for -1, 0, stale, foreign or freed handles
 //   g_fonts.Delete(h);                    // after the kind released what the record owns
-template <class Record>
-class HandleTable : public HandleTableBase {
+template <class Record> class HandleTable : public HandleTableBase {
   public:
     using HandleTableBase::HandleTableBase;
 
@@ -132,8 +138,7 @@ class HandleTable : public HandleTableBase {
     }
     // Deletes every live handle, calling release(handle, record) first for each (the kind's own
     // clean-up). The callback may not add handles.
-    template <class Release>
-    void DeleteAll(Release release) {
+    template <class Release> void DeleteAll(Release release) {
         for (int32_t slot = 0; slot < UsedEnd(); ++slot) {
             int32_t handle = HandleAt(slot);
             if (handle == -1) continue;

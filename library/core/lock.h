@@ -29,7 +29,7 @@ void WakeLibraryLockWaiters();
 void TearDownLibraryLock();
 
 // State for tests and diagnostics.
-int LibraryLockWaiterCount();         // threads queued (or about to queue) for the lock
+int LibraryLockWaiterCount();          // threads queued (or about to queue) for the lock
 bool LibraryLockHeldByCurrentThread(); // the caller holds the lock
 int LibraryLockDepth();                // the holder's depth (0 when free); meaningful to the holder
 
@@ -47,17 +47,18 @@ void LogWorkerException(const char* what);
 
 // The value a public function returns when its worker failed by an exception: -1 for integers,
 // null for pointers.
-template <class R>
-R WorkerFailureResult() {
-    if constexpr (std::is_void_v<R>) return;
-    else if constexpr (std::is_pointer_v<R>) return nullptr;
-    else return static_cast<R>(-1);
+template <class R> R WorkerFailureResult() {
+    if constexpr (std::is_void_v<R>)
+        return;
+    else if constexpr (std::is_pointer_v<R>)
+        return nullptr;
+    else
+        return static_cast<R>(-1);
 }
 
 // A public function in one line: take the lock, call the worker, leave, return its result.
 //   int DrawGraphAt(int x, int y, int h, int t) { return CallLocked(DrawGraphAtUnlocked, x, y, h, t); }
-template <class Worker, class... Args>
-auto CallLocked(Worker&& worker, Args&&... args) {
+template <class Worker, class... Args> auto CallLocked(Worker&& worker, Args&&... args) {
     using R = decltype(worker(std::forward<Args>(args)...));
     LibraryLockScope scope;
     try {

@@ -7,10 +7,10 @@
 
 // 96 bytes before every block. Bytes 0-47 are checked against their copy at 48-95.
 struct MemoryBlockHeader {
-    char fileName[16];          // the last 15 characters of the caller's file name, zero-terminated
-    uint16_t id;                // low 16 bits of the allocation counter
-    uint16_t line;              // caller's line
-    uint32_t size;              // size of the caller's block
+    char fileName[16];           // the last 15 characters of the caller's file name, zero-terminated
+    uint16_t id;                 // low 16 bits of the allocation counter
+    uint16_t line;               // caller's line
+    uint32_t size;               // size of the caller's block
     MemoryBlockHeader* previous; // older block, or the list anchor
     MemoryBlockHeader* next;     // newer block, or null for the newest
     uint8_t padding[8];          // always zero

@@ -7,7 +7,9 @@
 
 // Lead bytes of a Shift-JIS double-byte character: 0x81..0x9F and 0xE0..0xFC. A lead byte directly
 // before the terminating zero is taken as a single byte, so no scan passes the terminator.
-inline bool IsSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+inline bool IsSjisLeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 // strcpy: up to and including the terminating zero.
 void CopyString(char* destination, const char* source);
@@ -35,7 +37,8 @@ void MoveBytes(void* destination, const void* source, int count);
 // Returns the length of the whole result, which may exceed what fitted.
 int FormatStringV(char* buffer, size_t bufferSize, const char* format, va_list args);
 // The same with arguments; returns 0.
-int FormatString(char* buffer, size_t bufferSize, const char* format, ...) __attribute__((format(printf, 3, 4)));
+int FormatString(char* buffer, size_t bufferSize, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 // The whole formatted text, whatever its length.
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatTextV(const char* format, va_list args);

@@ -1,0 +1,14 @@
+// Public functions of the library core's lock and log.
+#include "library/core/api.h"
+
+#include "library/core/lock.h"
+#include "library/core/log.h"
+#include "platform/sys/clock.h"
+
+int SetLogOutput(int flag) {
+    return CallLocked(SetLogOutputUnlocked, flag);
+}
+
+uint32_t GetMilliTime(int) {
+    return CallLocked(sys::MilliTime);
+}
