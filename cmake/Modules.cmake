@@ -66,4 +66,8 @@ function(sv_add_test_folder folder)
     PROPERTIES
       ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:fast_unwind_on_malloc=0;UBSAN_OPTIONS=print_stacktrace=1"
       TIMEOUT 300)
+  # A test folder may add entries of its own, such as a run under a real X display.
+  if(EXISTS ${dir}/tests.cmake)
+    include(${dir}/tests.cmake)
+  endif()
 endfunction()
