@@ -1,0 +1,364 @@
+// The main window over SDL2 and the translation of SDL's events into window-procedure messages.
+// SDL's video and event calls run only on the thread that opened the window.
+#include "platform/window/window.h"
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <thread>
+
+namespace window {
+
+namespace {
+
+SDL_Window* g_window = nullptr;
+std::atomic<uint32_t> g_windowId{0};
+std::thread::id g_windowThread;
+bool g_screenSaverHeld = false;
+// One SDL event may stand for two messages (a minimise is a deactivation and a size change).
+std::deque<Message> g_pending;
+
+Message MakeMessage(MessageKind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
+    Message m{};
+    m.kind = kind;
+    m.a = a;
+    m.b = b;
+    m.c = c;
+    return m;
+}
+
+void CopyText(Message* m, const char* text) {
+    std::strncpy(m->text, text, sizeof m->text - 1);
+    m->text[sizeof m->text - 1] = 0;
+}
+
+SDL_Surface* MakeIconSurface(const uint32_t* argb, int width, int height) {
+    if (argb == nullptr || width <= 0 || height <= 0) return nullptr;
+    return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32, width * 4,
+                                              SDL_PIXELFORMAT_ARGB8888);
+}
+
+// Translates one SDL event; queues the messages it stands for.
+void Translate(const SDL_Event& e) {
+    const uint32_t id = g_windowId.load();
+    switch (e.type) {
+    case SDL_QUIT:
+        g_pending.push_back(MakeMessage(MessageKind::Quit));
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.windowID != id) break;
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            g_pending.push_back(MakeMessage(MessageKind::Close));
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            g_pending.push_back(MakeMessage(MessageKind::Activate, 1, 0));
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            g_pending.push_back(MakeMessage(MessageKind::Activate, 0, 0));
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            g_pending.push_back(MakeMessage(MessageKind::Activate, 0, 1));
+            g_pending.push_back(MakeMessage(MessageKind::Size, 0, 0, 1));
+            break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED: {
+            int w = 0, h = 0;
+            if (g_window) SDL_GetWindowSize(g_window, &w, &h);
+            g_pending.push_back(
+                MakeMessage(MessageKind::Size, w, h, e.window.event == SDL_WINDOWEVENT_MAXIMIZED ? 2 : 0));
+            break;
+        }
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            g_pending.push_back(MakeMessage(MessageKind::Size, e.window.data1, e.window.data2, 0));
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+            g_pending.push_back(MakeMessage(MessageKind::Move, e.window.data1, e.window.data2));
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            g_pending.push_back(MakeMessage(MessageKind::Paint));
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_KEYDOWN: {
+        if (e.key.windowID != id && e.key.windowID != 0) break;
+        int32_t vk = 0, ch = 0;
+        switch (e.key.keysym.scancode) {
+        case SDL_SCANCODE_DELETE: vk = kVkDelete; break;
+        case SDL_SCANCODE_LEFT: vk = kVkLeft; break;
+        case SDL_SCANCODE_RIGHT: vk = kVkRight; break;
+        case SDL_SCANCODE_UP: vk = kVkUp; break;
+        case SDL_SCANCODE_DOWN: vk = kVkDown; break;
+        // These arrive as characters on a system whose text input gives them; SDL's does not.
+        case SDL_SCANCODE_BACKSPACE: ch = 8; break;
+        case SDL_SCANCODE_TAB: ch = 9; break;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: ch = 13; break;
+        case SDL_SCANCODE_ESCAPE: ch = 27; break;
+        default: break;
+        }
+        if (vk) g_pending.push_back(MakeMessage(MessageKind::KeyDown, vk));
+        if (ch) g_pending.push_back(MakeMessage(MessageKind::Char, ch));
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        if (e.text.windowID != id && e.text.windowID != 0) break;
+        Message m = MakeMessage(MessageKind::Text);
+        CopyText(&m, e.text.text);
+        g_pending.push_back(m);
+        break;
+    }
+    case SDL_TEXTEDITING: {
+        if (e.edit.windowID != id && e.edit.windowID != 0) break;
+        Message m = MakeMessage(MessageKind::TextEditing, e.edit.start, e.edit.length);
+        CopyText(&m, e.edit.text);
+        g_pending.push_back(m);
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        if (e.wheel.windowID != id && e.wheel.windowID != 0) break;
+        int32_t delta = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
+        if (delta != 0) g_pending.push_back(MakeMessage(MessageKind::Wheel, delta));
+        break;
+    }
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        g_pending.push_back(MakeMessage(MessageKind::Mouse));
+        break;
+    default:
+        break;
+    }
+}
+
+int Push(SDL_Event* e) {
+    if (g_windowId.load() == 0) return -1;
+    return SDL_PushEvent(e) == 1 ? 0 : -1;
+}
+
+int PushWindowEvent(uint8_t what, int32_t data1 = 0, int32_t data2 = 0) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = g_windowId.load();
+    e.window.event = what;
+    e.window.data1 = data1;
+    e.window.data2 = data2;
+    return Push(&e);
+}
+
+} // namespace
+
+int Open(const CreateParams& params) {
+    if (g_window) return -1;
+    if (params.clientWidth <= 0 || params.clientHeight <= 0) return -1;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (params.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    SDL_Window* w = SDL_CreateWindow(params.title ? params.title : "", SDL_WINDOWPOS_CENTERED,
+                                     SDL_WINDOWPOS_CENTERED, params.clientWidth, params.clientHeight, flags);
+    if (!w) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return -1;
+    }
+    g_window = w;
+    g_windowThread = std::this_thread::get_id();
+    g_windowId.store(SDL_GetWindowID(w));
+    g_pending.clear();
+    SetIcon(params.iconArgb, params.iconWidth, params.iconHeight);
+    return 0;
+}
+
+void Close() {
+    if (!g_window) return;
+    if (g_screenSaverHeld) HoldScreenSaver(0);
+    SDL_DestroyWindow(g_window);
+    g_window = nullptr;
+    g_windowId.store(0);
+    g_pending.clear();
+    // Events of the destroyed window must not reach the next one.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    g_windowThread = std::thread::id();
+}
+
+bool IsOpen() { return g_window != nullptr; }
+SDL_Window* SdlWindow() { return g_window; }
+
+bool IsWindowThread() { return g_window != nullptr && std::this_thread::get_id() == g_windowThread; }
+
+int SetTitle(const char* utf8) {
+    if (!g_window) return -1;
+    SDL_SetWindowTitle(g_window, utf8 ? utf8 : "");
+    return 0;
+}
+
+int SetIcon(const uint32_t* argb, int width, int height) {
+    if (!g_window) return -1;
+    SDL_Surface* s = MakeIconSurface(argb, width, height);
+    if (!s) return argb == nullptr ? 0 : -1;
+    SDL_SetWindowIcon(g_window, s);
+    SDL_FreeSurface(s);
+    return 0;
+}
+
+int ApplyMode(int fullScreen, int clientWidth, int clientHeight) {
+    if (!g_window) return -1;
+    if (fullScreen) {
+        SDL_SetWindowBordered(g_window, SDL_FALSE);
+        return SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0 ? 0 : -1;
+    }
+    if (SDL_SetWindowFullscreen(g_window, 0) != 0) return -1;
+    SDL_SetWindowBordered(g_window, SDL_TRUE);
+    if (clientWidth > 0 && clientHeight > 0) SDL_SetWindowSize(g_window, clientWidth, clientHeight);
+    return 0;
+}
+
+int SetClientSize(int width, int height) {
+    if (!g_window || width <= 0 || height <= 0) return -1;
+    SDL_SetWindowSize(g_window, width, height);
+    return 0;
+}
+
+int GetClientRect(int* left, int* top, int* right, int* bottom) {
+    if (!g_window) return -1;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(g_window, &x, &y);
+    SDL_GetWindowSize(g_window, &w, &h);
+    if (left) *left = x;
+    if (top) *top = y;
+    if (right) *right = x + w;
+    if (bottom) *bottom = y + h;
+    return 0;
+}
+
+void Raise() {
+    if (g_window) SDL_RaiseWindow(g_window);
+}
+
+void Minimize() {
+    if (g_window) SDL_MinimizeWindow(g_window);
+}
+
+void ShowCursor(int show) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+int GetDesktopMode(int* width, int* height, int* bits) {
+    // The desktop may be asked for before the window exists: open the video subsystem meanwhile.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+    SDL_DisplayMode mode{};
+    const int display = g_window ? SDL_GetWindowDisplayIndex(g_window) : 0;
+    const int r = SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (r != 0) return -1;
+    if (width) *width = mode.w;
+    if (height) *height = mode.h;
+    if (bits) *bits = SDL_BYTESPERPIXEL(mode.format) * 8;
+    return 0;
+}
+
+void HoldScreenSaver(int hold) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (hold)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
+    g_screenSaverHeld = hold != 0;
+}
+
+int GetMouse(int* x, int* y) {
+    int mx = 0, my = 0;
+    if (g_window) SDL_GetMouseState(&mx, &my);
+    if (x) *x = mx;
+    if (y) *y = my;
+    return g_window ? 0 : -1;
+}
+
+int PollMessage(Message* out) {
+    if (!IsWindowThread()) return -1;
+    SDL_Event e;
+    while (g_pending.empty()) {
+        if (!SDL_PollEvent(&e)) return 0;
+        Translate(e);
+    }
+    *out = g_pending.front();
+    g_pending.pop_front();
+    return 1;
+}
+
+void Letterbox(int outWidth, int outHeight, int srcWidth, int srcHeight, int* x, int* y, int* w, int* h) {
+    int rw = outWidth, rh = outHeight;
+    if (srcWidth > 0 && srcHeight > 0 && outWidth > 0 && outHeight > 0) {
+        if (int64_t(outWidth) * srcHeight <= int64_t(outHeight) * srcWidth) {
+            rh = int(int64_t(srcHeight) * outWidth / srcWidth);
+        } else {
+            rw = int(int64_t(srcWidth) * outHeight / srcHeight);
+        }
+    }
+    if (w) *w = rw;
+    if (h) *h = rh;
+    if (x) *x = (outWidth - rw) / 2;
+    if (y) *y = (outHeight - rh) / 2;
+}
+
+int InjectClose() { return PushWindowEvent(SDL_WINDOWEVENT_CLOSE); }
+
+int InjectQuit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    return Push(&e);
+}
+
+int InjectFocus(int active) {
+    return PushWindowEvent(active ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
+}
+
+int InjectMinimize() { return PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED); }
+int InjectRestore() { return PushWindowEvent(SDL_WINDOWEVENT_RESTORED); }
+int InjectExpose() { return PushWindowEvent(SDL_WINDOWEVENT_EXPOSED); }
+int InjectMove(int x, int y) { return PushWindowEvent(SDL_WINDOWEVENT_MOVED, x, y); }
+
+int InjectKeyDown(int scancode) {
+    if (scancode <= 0 || scancode >= SDL_NUM_SCANCODES) return -1;
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = g_windowId.load();
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = SDL_Scancode(scancode);
+    return Push(&e);
+}
+
+int InjectText(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = g_windowId.load();
+    std::strncpy(e.text.text, utf8 ? utf8 : "", sizeof e.text.text - 1);
+    return Push(&e);
+}
+
+int InjectTextEditing(const char* utf8, int start, int length) {
+    SDL_Event e{};
+    e.type = SDL_TEXTEDITING;
+    e.edit.windowID = g_windowId.load();
+    std::strncpy(e.edit.text, utf8 ? utf8 : "", sizeof e.edit.text - 1);
+    e.edit.start = start;
+    e.edit.length = length;
+    return Push(&e);
+}
+
+int InjectWheel(int delta) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = g_windowId.load();
+    e.wheel.y = delta;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    return Push(&e);
+}
+
+} // namespace window
