@@ -70,3 +70,20 @@ uint32_t ConvertPixelValue(const ColorData* dst, const ColorData* src, uint32_t 
 // with alpha and palette variants. Built once, kept for the process. Kind above 3 gives null.
 const ColorData* GetStandardColorData(int kind, int alpha, int palette);
 const PixelFormatDesc* GetStandardPixelFormat(int kind, int alpha, int palette);
+
+// The screen's colour state that colour codes are made for. The screen set-up fills it at every
+// mode set; until then it describes a 16-bit 5:6:5 screen.
+struct ScreenColorState {
+    int paletteScreen;  // 1 on an 8-bit screen: codes are indices into palette
+    int frontOutput;    // 1 when the screen output goes through the front-output path
+    int requestedDepth; // the colour depth the program asked for
+    int screenDepth;    // the depth of the screen's own format
+    ColorData screen;   // the screen's pixel format
+    uint8_t palette[256][3]; // red, green, blue of the 8-bit screen's palette
+};
+ScreenColorState* GetScreenColorState();
+
+// The colour code of an RGB colour on the screen (components taken as their low 8 bits).
+uint32_t GetColorCodeUnlocked(int red, int green, int blue);
+// The components of a screen colour code; -1 for an 8-bit code outside 0..255. Outputs may be null.
+int GetColorComponentsUnlocked(uint32_t code, int* red, int* green, int* blue);
