@@ -20,6 +20,15 @@ constexpr int kFileSeekSet = 0;
 constexpr int kFileSeekCurrent = 1;
 constexpr int kFileSeekEnd = 2;
 
+// The target of a seek that is clamped to 0..size (memory streams, archive members): offset from
+// the start (origin 0 and any unknown one), the position (1) or the end (2). Never overflows.
+inline int64_t ClampedSeekTarget(int64_t position, int64_t size, int64_t offset, int origin) {
+    int64_t base = origin == kFileSeekCurrent ? position : origin == kFileSeekEnd ? size : 0;
+    if (offset > 0 && offset > size - base) return size;
+    if (offset < 0 && offset < -base) return 0;
+    return base + offset;
+}
+
 // A local calendar time as find reports it.
 struct DateTimeRecord {
     int32_t year;
@@ -57,6 +66,10 @@ struct FileAccessTable {
     int (*findNext)(FindHandle find, FindData* out);            // 0, or -1 when no further entry
     int (*findClose)(FindHandle find);                          // 0 / -1
 };
+
+// The two sets of functions that can stand in the table.
+const FileAccessTable& GetArchiveFileAccessSet();
+const FileAccessTable& GetPlainFileAccessSet();
 
 // Copies table into the file-access table; null installs the archive-aware set, or the threaded
 // plain-file set when the archive-use setting is off. Returns 0.
@@ -120,6 +133,10 @@ int64_t MemoryStreamRead(void* buffer, size_t elementSize, size_t count, uintptr
 int MemoryStreamEof(uintptr_t stream);
 int MemoryStreamIdleCheck(uintptr_t stream);
 
+// The current directory of the plain set (0 / -1; -1 leaves an empty text when it does not fit).
+int PlainSetCurrentDir(const char* path);
+int PlainGetCurrentDir(char* buffer, size_t size);
+
 // Find over plain files (the plain set's find slots).
 FindHandle PlainFindFirst(const char* pattern, FindData* out);
 int PlainFindNext(FindHandle find, FindData* out);
@@ -128,6 +145,9 @@ int PlainFindClose(FindHandle find);
 // A FILETIME (100 ns units since 1601-01-01 UTC) as local calendar time. -1 (and a zero record)
 // when it cannot be shown.
 int FileTimeToDateRecord(uint64_t fileTime, DateTimeRecord* out);
+// A FILETIME from seconds since 1970-01-01 UTC, and back (rounded toward minus infinity).
+uint64_t UnixTimeToFileTime(int64_t unixSeconds);
+int64_t FileTimeToUnixTime(uint64_t fileTime);
 // Seconds since 1970-01-01 UTC as local calendar time; -1 (and a zero record) when it cannot be shown.
 int UnixTimeToDateRecord(int64_t unixSeconds, DateTimeRecord* out);
 
