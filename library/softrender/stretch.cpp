@@ -2,6 +2,7 @@
 // two stepping forms and the choice of one pixel loop per draw.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "library/graphics/colordata.h"
 #include "library/graphics/memimg.h"
