@@ -15,15 +15,22 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-void Put16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(x & 0xFF);
-  v.push_back((x >> 8) & 0xFF);
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  Put16(v, x & 0xFFFF);
-  Put16(v, x >> 16);
-}
-void PutTag(std::vector<uint8_t>& v, const char* tag) { v.insert(v.end(), tag, tag + 4); }
+// Little-endian writer into a buffer sized up front.
+struct Writer {
+  std::vector<uint8_t>& v;
+  size_t at = 0;
+  void U16(uint32_t x) {
+    v[at++] = x & 0xFF;
+    v[at++] = (x >> 8) & 0xFF;
+  }
+  void U32(uint32_t x) {
+    U16(x & 0xFFFF);
+    U16(x >> 16);
+  }
+  void Tag(const char* tag) {
+    for (int i = 0; i < 4; ++i) v[at++] = static_cast<uint8_t>(tag[i]);
+  }
+};
 
 // One voice of an effect: a waveform with a pitch glide and an envelope.
 struct Voice {
@@ -169,22 +176,23 @@ std::vector<Voice> Recipe(const std::string& folder, const std::string& name) {
 }  // namespace
 
 std::vector<uint8_t> EncodeWav(const std::vector<int16_t>& mono, int rate) {
-  std::vector<uint8_t> v;
   uint32_t data = static_cast<uint32_t>(mono.size() * 2);
-  PutTag(v, "RIFF");
-  Put32(v, 36 + data);
-  PutTag(v, "WAVE");
-  PutTag(v, "fmt ");
-  Put32(v, 16);
-  Put16(v, 1);  // PCM
-  Put16(v, 1);  // mono
-  Put32(v, rate);
-  Put32(v, rate * 2);
-  Put16(v, 2);
-  Put16(v, 16);
-  PutTag(v, "data");
-  Put32(v, data);
-  for (int16_t s : mono) Put16(v, static_cast<uint16_t>(s));
+  std::vector<uint8_t> v(44 + data);
+  Writer w{v};
+  w.Tag("RIFF");
+  w.U32(36 + data);
+  w.Tag("WAVE");
+  w.Tag("fmt ");
+  w.U32(16);
+  w.U16(1);  // PCM
+  w.U16(1);  // mono
+  w.U32(rate);
+  w.U32(rate * 2);
+  w.U16(2);
+  w.U16(16);
+  w.Tag("data");
+  w.U32(data);
+  for (int16_t s : mono) w.U16(static_cast<uint16_t>(s));
   return v;
 }
 

@@ -110,7 +110,7 @@ Motif MakeMotif(Rng& rng, int density) {
     m.degrees.push_back(d);
     int step = rng.Int(5) - 2;
     if (step == 0) step = rng.Int(2) ? 1 : -1;
-    d = std::max(-3, std::min(9, d + step));
+    d = std::max(-2, std::min(7, d + step));
   }
   m.degrees.back() = (m.degrees.back() / 2) * 2;  // end on a chord tone
   return m;
@@ -176,6 +176,12 @@ std::vector<Event> Compose(int track, int64_t* totalSamples) {
     int64_t from = 0, to = loop;
     for (int k = 0; k < 3; ++k) s.NoteAtSample(1, ScaleNote(t, 2 * k) - 12, 70, from, to);
     s.NoteAtSample(2, ScaleNote(t, 0) - 24, 80, from, to);
+    // Long intros move: the tonic chord broken in quarters, and a soft ride.
+    for (int k = 0; k + 4 < introBeats; ++k) {
+      double b = k - introBeats;
+      if (t.arp >= 0) s.Note(3, ScaleNote(t, (k % 3) * 2), 60, b, 1);
+      if (t.drums > 0 && k >= introBeats / 2) s.Note(9, 51, 45 + 4 * (k % 2), b, 1);
+    }
     // A pickup figure in the last bar of a longer intro, so the body's entry is heard.
     if (introBeats >= 4) {
       double last = -4;
@@ -225,7 +231,7 @@ std::vector<Event> Compose(int track, int64_t* totalSamples) {
         int chordHere = prog[std::min(7, inSection + static_cast<int>((pos - b0) / 4))];
         int degree = chordHere + m.degrees[i] + (i + 1 == m.lengths.size() && inSection == 6 ? 0 : shift % 2);
         int vel = 90 + ((i % 2) ? -10 : 5);
-        s.Note(0, ScaleNote(t, degree) + 12, vel, pos, m.lengths[i] * 0.92);
+        s.Note(0, ScaleNote(t, degree) + (t.root < 62 ? 12 : 0), vel, pos, m.lengths[i] * 0.92);
         pos += m.lengths[i];
       }
     }
