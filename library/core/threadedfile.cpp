@@ -50,7 +50,7 @@ struct ThreadFileControl {
 
     uint8_t* cache = nullptr;
     int64_t cachePosition = 0;
-    size_t cacheFill = 0;
+    std::atomic<size_t> cacheFill{0}; // read by ThreadFileCachedBytes from the caller's side
 };
 
 std::atomic<int> g_liveThreads{0};
@@ -66,10 +66,11 @@ void FreeControl(ThreadFileControl* c) {
 
 // Reads the cache's missing bytes behind its valid ones.
 void FillCache(ThreadFileControl* c) {
-    if (!c->threadFile || c->cacheFill >= kThreadFileCacheSize) return;
-    int64_t n = sys::ReadFileAt(c->threadFile, c->cachePosition + static_cast<int64_t>(c->cacheFill),
-                                c->cache + c->cacheFill, kThreadFileCacheSize - c->cacheFill);
-    if (n > 0) c->cacheFill += static_cast<size_t>(n);
+    const size_t fill = c->cacheFill;
+    if (!c->threadFile || fill >= kThreadFileCacheSize) return;
+    int64_t n = sys::ReadFileAt(c->threadFile, c->cachePosition + static_cast<int64_t>(fill), c->cache + fill,
+                                kThreadFileCacheSize - fill);
+    if (n > 0) c->cacheFill = fill + static_cast<size_t>(n);
 }
 
 void RunRead(ThreadFileControl* c) {
@@ -78,15 +79,16 @@ void RunRead(ThreadFileControl* c) {
     size_t left = c->readLength;
     int64_t done = 0;
     if (c->cache && at == c->cachePosition && c->cacheFill != 0) {
-        size_t n = left < c->cacheFill ? left : c->cacheFill;
+        const size_t fill = c->cacheFill;
+        size_t n = left < fill ? left : fill;
         std::memcpy(buffer, c->cache, n);
         buffer += n;
         at += static_cast<int64_t>(n);
         left -= n;
         done += static_cast<int64_t>(n);
         c->cachePosition += static_cast<int64_t>(n);
-        c->cacheFill -= n;
-        std::memmove(c->cache, c->cache + n, c->cacheFill);
+        c->cacheFill = fill - n;
+        std::memmove(c->cache, c->cache + n, fill - n);
     }
     if (left != 0) {
         int64_t n = c->threadFile ? sys::ReadFileAt(c->threadFile, at, buffer, left) : -1;
@@ -322,5 +324,10 @@ int64_t ThreadFileSize(FileHandle file) {
 }
 
 int ThreadFileLiveThreads() { return g_liveThreads.load(); }
+
+int64_t ThreadFileCachedBytes(FileHandle file) {
+    ThreadFileControl* c = ControlOf(file);
+    return c ? static_cast<int64_t>(c->cacheFill.load()) : -1;
+}
 
 void SetThreadFileCommandHook(void (*hook)(int command)) { g_commandHook.store(hook); }

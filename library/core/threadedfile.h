@@ -38,4 +38,6 @@ int64_t ThreadFileSize(FileHandle file);
 // For tests: reader threads alive now, and a hook every reader thread calls before it runs a
 // command (0 open, 1 close, 2 read, 3 seek, 4 exit); nullptr removes it.
 int ThreadFileLiveThreads();
+// Valid bytes in the read-ahead cache now.
+int64_t ThreadFileCachedBytes(FileHandle file);
 void SetThreadFileCommandHook(void (*hook)(int command));
