@@ -12,3 +12,10 @@ int SetLogOutput(int flag) {
 uint32_t GetMilliTime(int) {
     return CallLocked(sys::MilliTime);
 }
+
+// --- Data archives ---
+
+#include "library/core/archivefile.h"
+
+int SetArchiveExtension(const char* extension) { return CallLocked(SetArchiveExtensionUnlocked, extension); }
+int SetArchiveKeyString(const char* keyString) { return CallLocked(SetArchiveKeyStringUnlocked, keyString); }
