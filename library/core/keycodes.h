@@ -1,0 +1,4 @@
+// The DirectInput key codes that index GetAllKeyStates' buffer, for the library's callers.
+#pragma once
+
+#include "platform/input/keycodes.h"
