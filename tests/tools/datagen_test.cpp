@@ -18,6 +18,9 @@
 #include "tools/datagen/generate.h"
 #include "tools/datagen/imagefile.h"
 #include "tools/datagen/manifest.h"
+#include "tools/datagen/pack.h"
+#include "library/core/archive.h"
+#include "library/core/threadedfile.h"
 
 namespace fs = std::filesystem;
 using datagen::Entry;
@@ -288,6 +291,33 @@ TEST(DatagenTree, SecondRunWritesTheSameBytes) {
   }
   EXPECT_GT(compared, 120);
   fs::remove_all(second);
+}
+
+TEST(DatagenTree, PackedVariantHoldsEveryFileUnderBothSpellings) {
+  const fs::path& root = GeneratedTree();
+  const std::string dat = (root / "Data.dat").string();
+  ArchiveState state{};
+  ASSERT_EQ(OpenArchiveStreamed(&state, dat.c_str(), datagen::kArchiveKeyString), 0);
+  for (const Entry& e : datagen::Manifest()) {
+    std::string inner = e.path.substr(5);
+    for (char& ch : inner)
+      if (ch == '/') ch = '\\';
+    ArchiveEntry entry;
+    ASSERT_EQ(FindArchiveFileEntry(inner.c_str(), &state, &entry), 0) << inner;
+    std::vector<uint8_t> data(entry.size);
+    ASSERT_EQ(ReadArchiveMemberData(&state, entry, data.data()), 0) << inner;
+    EXPECT_TRUE(data == ReadAll(root / e.path)) << inner << " differs from the plain tree";
+  }
+  CloseArchive(&state);
+  EXPECT_EQ(ThreadFileLiveThreads(), 0);
+  // Under another key it is no archive at all.
+  EXPECT_EQ(OpenArchiveStreamed(&state, dat.c_str(), "other"), -1);
+  // Packing the same tree again gives the same bytes.
+  fs::path again = fs::absolute("datagen-again.dat");
+  std::string error;
+  ASSERT_TRUE(datagen::WritePackedData(root.string(), again.string(), &error)) << error;
+  EXPECT_TRUE(ReadAll(again) == ReadAll(dat)) << "Data.dat differs between runs";
+  fs::remove(again);
 }
 
 TEST(DatagenTree, ReportsAnUnwritableFolder) {

@@ -51,8 +51,8 @@ void Ship(Canvas& c, int character, float cx, float cy, float scale, float bank,
 }  // namespace
 
 void DrawPlayerSheet(Canvas& c, int character) {
-  // Row 0: level flight, banking left, banking right; row 1 the same while focused.
-  const float banks[3] = {0, -1, 1};
+  // Frames 0..2: still, moving right, moving left; frames 3..5 the same while focused.
+  const float banks[3] = {0, 1, -1};
   for (int row = 0; row < 2; ++row)
     for (int col = 0; col < 3; ++col)
       Ship(c, character, col * 64 + 32.0f, row * 48 + 23.0f, 0.92f, banks[col], row == 1);

@@ -12,6 +12,7 @@
 #include "tools/datagen/art.h"
 #include "tools/datagen/audio.h"
 #include "tools/datagen/font.h"
+#include "tools/datagen/pack.h"
 
 namespace datagen {
 
@@ -123,6 +124,17 @@ bool Generate(const Options& options, std::string* error) {
       char line[160];
       std::snprintf(line, sizeof line, "%-4s %4zu files  %8.1f MB  %6.2f s\n", KindName(kind), jobs.size(),
                     bytesWritten / 1e6, seconds);
+      *options.progress << line << std::flush;
+    }
+  }
+  if (options.pack && !options.filter) {
+    const auto packStart = Clock::now();
+    if (!WritePackedData(root.string(), (root / "Data.dat").string(), error)) return false;
+    if (options.progress) {
+      char line[160];
+      std::snprintf(line, sizeof line, "dat     1 file   %8.1f MB  %6.2f s  (Data.dat, key \"%s\")\n",
+                    fs::file_size(root / "Data.dat") / 1e6,
+                    std::chrono::duration<double>(Clock::now() - packStart).count(), kArchiveKeyString);
       *options.progress << line << std::flush;
     }
   }

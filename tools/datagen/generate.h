@@ -16,6 +16,7 @@ struct Options {
   // Only entries for which this returns true are made (all when empty).
   std::function<bool(const Entry&)> filter;
   std::ostream* progress = nullptr;  // one line per kind of file, or nothing
+  bool pack = true;                  // also write Data.dat (only for a whole tree: no filter)
 };
 
 // Makes one file's bytes.
