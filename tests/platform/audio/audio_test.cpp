@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -352,6 +353,7 @@ TEST_F(Mixer, FaultsAndCapsHooks) {
 
 // The real device (SDL's dummy driver under the tests) mixes on its own thread.
 TEST(AudioDevice, SdlDeviceAdvancesTheCursor) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0); // no sound card needed
     AudioSetManualClock(false);
     if (AudioOpenDevice() != 0) GTEST_SKIP() << "no SDL audio device";
     AudioBuffer* b = AudioCreateBuffer(Pcm(2, 16, 44100), 44100 * 4, 0);

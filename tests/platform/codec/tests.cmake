@@ -1,5 +1,5 @@
 # The tests make their MP3 and Ogg fixtures with LAME and libvorbisenc; only the tests link them.
-if(NOT TARGET PkgConfig::SV_PKG_vorbisenc)
-  pkg_check_modules(SV_PKG_vorbisenc REQUIRED IMPORTED_TARGET GLOBAL vorbisenc)
+if(NOT TARGET PkgConfig::SV_PKG_vorbis_encoder)
+  pkg_check_modules(SV_PKG_vorbis_encoder REQUIRED IMPORTED_TARGET GLOBAL vorbisenc vorbis ogg)
 endif()
-target_link_libraries(${exe} PRIVATE mp3lame PkgConfig::SV_PKG_vorbisenc)
+target_link_libraries(${exe} PRIVATE mp3lame PkgConfig::SV_PKG_vorbis_encoder)
