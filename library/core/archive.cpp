@@ -413,6 +413,9 @@ int64_t ArchiveMemberDataAddress(const ArchiveState* archive, const ArchiveEntry
     bool packed = IsArchiveEntryPacked(archive, entry);
     uint64_t length = packed ? entry.packedSize : entry.size;
     if (packed && length < kArchivePackedHeaderSize) return -1;
+    // No token yields more than 8195 bytes from 4 packed bytes: a larger full size cannot decode,
+    // and refusing it here keeps a damaged entry from asking for a huge buffer.
+    if (packed && entry.size > (static_cast<uint64_t>(length) - kArchivePackedHeaderSize) * 2049) return -1;
     if (at + length > archive->fileSize) return -1;
     return static_cast<int64_t>(at);
 }

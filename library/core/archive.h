@@ -133,7 +133,8 @@ bool ArchiveNameMatches(const ArchiveState* archive, const ArchiveEntry& entry, 
 // True when the entry is compressed.
 bool IsArchiveEntryPacked(const ArchiveState* archive, const ArchiveEntry& entry);
 // File offset of the member's first byte; -1 when its data (stored or packed) does not lie inside
-// the archive file or its packed size is below the packed header.
+// the archive file, its packed size is below the packed header, or its full size is more than its
+// packed bytes can decode to.
 int64_t ArchiveMemberDataAddress(const ArchiveState* archive, const ArchiveEntry& entry);
 // Reads a whole member (stored or compressed) into destination, which holds entry.size bytes.
 // 0, or -1 when the member's data is out of range, cannot be read or does not decode.

@@ -61,9 +61,9 @@ TEST_F(ToolFolder, PackListExtractRoundTrip) {
     const fs::path data = dir_ / "Data";
     Put(data / "img/back/stage1-01.jpg", GameLike(30000, 1));
     Put(data / "img/Process/Standard.jpg", GameLike(5000, 2));
-    Put(data / "img/process/lower.png", GameLike(700, 3)); // "Process" and "process" are two folders
+    Put(data / "img/Process/lower.png", GameLike(700, 3));
     Put(data / "sound/Player/shot.wav", GameLike(9000, 4));
-    Put(data / "sound/player/Shot2.WAV", GameLike(100, 5));
+    Put(data / "sound/Player/Shot2.WAV", GameLike(100, 5));
     Put(data / "text/表示テスト.txt", "ソ表");
     Put(data / "empty.bin", "");
     std::map<std::string, std::string> before = Tree(data);
@@ -81,9 +81,9 @@ TEST_F(ToolFolder, PackListExtractRoundTrip) {
     modes[2].settings.key.kind = archivetool::KeyChoice::Plain;
     modes[2].settings.compress = false;
     modes[3].what = "default key";
+    std::string error;
     for (const Mode& m : modes) {
         SCOPED_TRACE(m.what);
-        std::string error;
         const std::string archive = (dir_ / "Data.dat").string();
         ASSERT_EQ(archivetool::PackFolder(data.string(), archive, m.settings, &error), 0) << error;
         std::vector<archivetool::ListedEntry> entries;
@@ -107,8 +107,11 @@ TEST_F(ToolFolder, PackListExtractRoundTrip) {
         ASSERT_EQ(archivetool::ExtractArchive(archive, m.settings.key, out.string(), &error), 0) << error;
         EXPECT_EQ(Tree(out), before);
     }
+    // Names that an archive lookup (which ignores letter case) could not tell apart are refused.
+    Put(data / "sound/player/other.wav", "x");
+    EXPECT_EQ(archivetool::PackFolder(data.string(), (dir_ / "Clash.dat").string(), {}, &error), -1);
+    EXPECT_NE(error.find("letter case"), std::string::npos) << error;
     // Another key does not open it.
-    std::string error;
     std::vector<archivetool::ListedEntry> entries;
     EXPECT_EQ(archivetool::ListArchive((dir_ / "Data.dat").string(), {archivetool::KeyChoice::String, "nope"},
                                        &entries, &error),
