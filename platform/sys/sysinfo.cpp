@@ -33,7 +33,7 @@ void GetSystemInfo(SystemInfo* info) {
     info->hasMmx = 1;
 #if SV_HAVE_CPUID
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    unsigned maxLeaf = __get_cpuid_max(0, nullptr);
+    unsigned maxLeaf = static_cast<unsigned>(__get_cpuid_max(0, nullptr));
     if (maxLeaf == 0) return;
     info->hasCpuid = 1;
     __cpuid(0, eax, ebx, ecx, edx);
@@ -45,7 +45,7 @@ void GetSystemInfo(SystemInfo* info) {
         __cpuid(1, eax, ebx, ecx, edx);
         info->hasTimeStampCounter = (edx >> 4) & 1;
     }
-    if (__get_cpuid_max(0x80000000u, nullptr) >= 0x80000004u) {
+    if (static_cast<unsigned>(__get_cpuid_max(0x80000000u, nullptr)) >= 0x80000004u) {
         unsigned regs[12];
         for (unsigned i = 0; i < 3; ++i)
             __cpuid(0x80000002u + i, regs[i * 4 + 0], regs[i * 4 + 1], regs[i * 4 + 2], regs[i * 4 + 3]);
