@@ -153,29 +153,43 @@ void DrawEnemyBullet(Canvas& c, const std::string& stem) {
 }
 
 void DrawItem(Canvas& c, const std::string& stem, Font& font) {
+  // Items are small (13 px): a shape and colour per kind, a letter where it fits.
   int n = (DigitAt(stem, 4) * 10) + DigitAt(stem, 5);
-  struct Look {
-    Color color;
-    const char* text;
-  };
-  const Look looks[9] = {{Rgb(230, 50, 50), "P"},   {Rgb(50, 110, 240), "\xE2\x80\xA2"}, {Rgb(40, 180, 70), "B"},
-                         {Rgb(90, 200, 110), "b"},  {Rgb(245, 190, 30), "F"},            {Rgb(240, 100, 190), "1UP"},
-                         {Rgb(200, 200, 220), "+"}, {Rgb(0, 0, 0), ""},                  {Rgb(30, 150, 60), "B"}};
-  Look look = looks[n >= 0 && n <= 8 ? n : 6];
-  float w = c.width(), h = c.height();
-  if (n == 6) {  // a cancelled bullet: pale sparkle
-    c.Polygon(StarPoints(w / 2, h / 2, w / 2 - 1, 3, 4, 0), Rgb(230, 240, 255, 220));
-    c.Circle(w / 2, h / 2, 3, Rgb(255, 255, 255));
-    return;
+  float w = c.width(), h = c.height(), cx = w / 2, cy = h / 2;
+  switch (n) {
+    case 0:  // power
+    case 2:  // large bomb piece
+    case 4:  // power at the cap
+    {
+      Color col = n == 0 ? Rgb(230, 50, 50) : n == 2 ? Rgb(40, 170, 70) : Rgb(245, 190, 30);
+      c.RoundRect(1, 1, w - 1, h - 1, 2.5f, col);
+      c.RoundRectOutline(1, 1, w - 1, h - 1, 2.5f, 1, Rgb(255, 255, 255));
+      c.TextInBox(font, n == 0 ? "P" : n == 2 ? "B" : "F", 2.5f, 2.5f, w - 2.5f, h - 2.5f, Rgb(255, 255, 255));
+      break;
+    }
+    case 1:  // point
+      c.Polygon(RegularPolygon(cx, cy, w / 2 - 1, 4, 0), Rgb(50, 110, 240));
+      c.Polygon(RegularPolygon(cx, cy, w / 4, 4, 0), Rgb(220, 235, 255));
+      break;
+    case 3:  // small bomb piece
+      c.Circle(cx, cy, w / 2 - 2.5f, Rgb(90, 200, 110));
+      c.Ring(cx, cy, w / 2 - 2.5f, 1, Rgb(255, 255, 255));
+      break;
+    case 5:  // extra life
+      c.Polygon(StarPoints(cx, cy + 0.5f, w / 2 - 1, w / 5, 5, 0), Rgb(250, 110, 190));
+      c.Circle(cx, cy + 0.5f, 1.5f, Rgb(255, 255, 255));
+      break;
+    case 6: {  // a cancelled bullet turned into points: pale sparkle
+      float r = std::min(w, h) / 2 - 1;
+      c.Polygon(StarPoints(cx, cy, r, r / 4, 4, 0), Rgb(230, 240, 255, 220));
+      c.Circle(cx, cy, r / 4, Rgb(255, 255, 255));
+      break;
+    }
+    default:  // whole bomb
+      c.Circle(cx, cy, w / 2 - 1, Rgb(25, 110, 50));
+      c.Ring(cx, cy, w / 2 - 3, 1, Rgb(255, 240, 120));
+      c.Circle(cx, cy, 1.5f, Rgb(255, 240, 120));
   }
-  if (n == 1) {
-    c.Polygon(RegularPolygon(w / 2, h / 2, w / 2 - 1, 4, 0), look.color);
-  } else {
-    c.RoundRect(2, 2, w - 2, h - 2, 4, look.color);
-    c.RoundRectOutline(2, 2, w - 2, h - 2, 4, 1.5f, Rgb(255, 255, 255));
-  }
-  if (n == 8) c.Ring(w / 2, h / 2, w / 2 - 5, 1, Rgb(255, 240, 120));
-  c.TextInBox(font, look.text, 4, 5, w - 4, h - 5, Rgb(255, 255, 255), 1, Shade(look.color, 0.4f));
 }
 
 namespace {

@@ -48,7 +48,7 @@ int WriteContactSheets(const std::string& root, const std::string& filter, const
         for (int x = 0; x < cell - 4; ++x)
           sheet.Blend(x0 + 2 + x, y0 + 2 + y, ((x / 8 + y / 8) % 2) ? Rgb(90, 90, 100) : Rgb(130, 130, 140), 1);
       if (ok && img.width > 0 && img.height > 0) {
-        float scale = std::min(1.0f, std::min((cell - 4.0f) / img.width, (cell - 4.0f) / img.height));
+        float scale = std::min(4.0f, std::min((cell - 4.0f) / img.width, (cell - 4.0f) / img.height));  // small sprites enlarged
         int w = std::max(1, static_cast<int>(img.width * scale)), h = std::max(1, static_cast<int>(img.height * scale));
         for (int y = 0; y < h; ++y)
           for (int x = 0; x < w; ++x) {
