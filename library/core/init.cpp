@@ -2,14 +2,14 @@
 // written to the log at start-up, and the COM-started flag.
 #include "library/core/init.h"
 
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "library/core/archivefile.h"
+#include "library/core/fileaccess.h"
 #include "library/core/input.h"
 #include "library/core/lock.h"
 #include "library/core/log.h"
@@ -36,20 +36,6 @@ int SkippedStep(const char* name) {
 #define SEAM_STEP(entry, ...) \
     (GetLibrarySeam().entry ? GetLibrarySeam().entry(__VA_ARGS__) : SkippedStep(#entry))
 
-int GetCurrentDirectory(char* buffer, size_t size) {
-    if (GetLibrarySeam().GetCurrentDir) return GetLibrarySeam().GetCurrentDir(buffer, size);
-    if (::getcwd(buffer, size) == nullptr) {
-        buffer[0] = 0;
-        return -1;
-    }
-    return 0;
-}
-
-int SetCurrentDirectory(const char* path) {
-    if (GetLibrarySeam().SetCurrentDir) return GetLibrarySeam().SetCurrentDir(path);
-    return ::chdir(path) == 0 ? 0 : -1;
-}
-
 // The start-up steps after the log is open; -1 after running the end sequence.
 int StartFailed() {
     EndLibraryUnlocked();
@@ -73,10 +59,10 @@ int InitLibraryUnlocked() {
     if (GetLibrarySeam().GetNo3DRequest && GetLibrarySeam().GetNo3DRequest() == 1)
         SEAM_STEP(SetSoftwareRenderMode, 0);
     // 3.
-    SEAM_STEP(InitArchiveFileAccess);
-    SEAM_STEP(SelectDefaultFileFunctions);
+    InitArchiveFileAccess();
+    SelectFileFunctions(nullptr);
     // 4.
-    GetCurrentDirectory(g_system.startDirectory, sizeof g_system.startDirectory);
+    FileGetCurrentDir(g_system.startDirectory, sizeof g_system.startDirectory);
     SetLogDirectory(g_system.startDirectory);
     // 5.
     StartLog();
@@ -99,7 +85,7 @@ int InitLibraryUnlocked() {
     // 9.
     if (g_system.osCode == 0x108) SEAM_STEP(SetWindowCopyModeEarly, 1);
     // 10.
-    SEAM_STEP(InitStreamFunctions);
+    InitStreamFunctions();
     // 11.
     SEAM_STEP(ResetGraphRestoreCallback);
     // 12.
@@ -155,9 +141,9 @@ int EndLibraryUnlocked() {
     while (ProcessMessageUnlocked() == 0 && !GetEndFlag()) {
     }
     // 7.
-    if (g_system.startDirectory[0]) SetCurrentDirectory(g_system.startDirectory);
+    if (g_system.startDirectory[0]) FileSetCurrentDir(g_system.startDirectory);
     // 8.
-    SEAM_STEP(TerminateArchiveFileAccess);
+    TerminateArchiveFileAccess();
     // 9.
     DumpAllocations();
     return 0;

@@ -1,5 +1,5 @@
-// The start-up seam: the functions of other subsystems (files and archives, graphics, sound,
-// character input and network) that start-up, shutdown, the window procedure and the message pump
+// The start-up seam: the functions of other subsystems (graphics, sound, character input and
+// network) that start-up, shutdown, the window procedure and the message pump
 // call, as one table of pointers that those subsystems fill while they are being built.
 // A null entry is skipped: start and end steps log that they were skipped, per-pass jobs are quiet.
 #pragma once
@@ -7,14 +7,6 @@
 #include <cstddef>
 
 struct LibrarySeam {
-    // Files and archives.
-    int (*InitArchiveFileAccess)();
-    int (*SelectDefaultFileFunctions)(); // installs the archive-aware set (SelectFileFunctions(null))
-    int (*InitStreamFunctions)();
-    int (*GetCurrentDir)(char* buffer, size_t size); // through the file-access table; 0 / -1
-    int (*SetCurrentDir)(const char* path);
-    int (*TerminateArchiveFileAccess)();
-
     // Graphics: settings read or set at start-up.
     int (*GetNo3DRequest)();
     int (*SetSoftwareRenderMode)(int flag);

@@ -192,6 +192,10 @@ int Open() {
     g_open = true;
     g_keyboardChanged.store(true);
     SDL_AddEventWatch(EventWatch, nullptr);
+    // SDL drops pad input while none of its windows has the keyboard focus; the library holds the
+    // game while its window is inactive anyway, and a window without focus (a headless one, or a
+    // desktop without a window manager) must still read its pads.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     g_joysticks = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
     return g_joysticks ? 0 : -1;
 }

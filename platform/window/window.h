@@ -10,7 +10,7 @@ namespace window {
 
 // Kinds of translated messages; the fields of Message they use are listed with each.
 enum class MessageKind : int32_t {
-    None = 0,
+    NoMessage = 0,
     Activate,    // a: 1 activated, 0 deactivated; b: 1 when minimised
     Close,       // the user (or the system) asks the window to close
     Paint,       // the client area needs drawing again

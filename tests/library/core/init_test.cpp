@@ -42,7 +42,7 @@ TEST_F(InitTest, StartsAndEndsInOrder) {
     EXPECT_TRUE(window::IsOpen());
     EXPECT_EQ(GetLibraryInitialisedFlag(), 1);
     const std::vector<std::string> start = {
-        "InitArchiveFileAccess", "SelectDefaultFileFunctions", "InitStreamFunctions", "ResetGraphRestoreCallback",
+        "ResetGraphRestoreCallback",
         "ClearHttpHandleTable", "InitializeDirectSound", "InitGraphicsSystem", "InitCharCodeBuffer",
         "SetWaitVSync", "InitScreenLog", "SetDrawTarget(-2)", "SetDrawTarget(-4)", "RunGraphicsWarmUp",
     };
@@ -50,7 +50,7 @@ TEST_F(InitTest, StartsAndEndsInOrder) {
     ASSERT_EQ(EndLibrary(), 0);
     const std::vector<std::string> end = {
         "DeleteAllHttpHandles", "EndNetWork",         "StopMusic", "TerminateGraphicsSystem",
-        "TerminateDirectSound", "DeleteAllKeyInputs", "TerminateArchiveFileAccess",
+        "TerminateDirectSound", "DeleteAllKeyInputs",
     };
     EXPECT_EQ(SeamTrace::Take(), end);
     EXPECT_FALSE(window::IsOpen());
@@ -109,7 +109,7 @@ TEST_F(InitTest, FailedStartsEndEverythingAndAllowAnotherStart) {
         SeamTrace::Take();
         EXPECT_EQ(InitLibrary(), -1);
         const std::vector<std::string> calls = SeamTrace::Take();
-        const bool ended = std::find(calls.begin(), calls.end(), "TerminateArchiveFileAccess") != calls.end();
+        const bool ended = std::find(calls.begin(), calls.end(), "TerminateDirectSound") != calls.end();
         EXPECT_EQ(ended, c.endSequence);
         EXPECT_FALSE(window::IsOpen());
         EXPECT_EQ(GetWindowState().pumpThreadStarted, 0);

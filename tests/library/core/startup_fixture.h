@@ -60,10 +60,6 @@ struct SeamTrace {
 inline void InstallRecordingSeam() {
     ResetLibrarySeam();
     LibrarySeam& s = GetLibrarySeam();
-    s.InitArchiveFileAccess = [] { SeamTrace::Add("InitArchiveFileAccess"); return 0; };
-    s.SelectDefaultFileFunctions = [] { SeamTrace::Add("SelectDefaultFileFunctions"); return 0; };
-    s.InitStreamFunctions = [] { SeamTrace::Add("InitStreamFunctions"); return 0; };
-    s.TerminateArchiveFileAccess = [] { SeamTrace::Add("TerminateArchiveFileAccess"); return 0; };
     s.ResetGraphRestoreCallback = [] { SeamTrace::Add("ResetGraphRestoreCallback"); return 0; };
     s.InitGraphicsSystem = [] { SeamTrace::Add("InitGraphicsSystem"); return SeamTrace::GraphicsResult(); };
     s.TerminateGraphicsSystem = [] { SeamTrace::Add("TerminateGraphicsSystem"); return 0; };

@@ -1,0 +1,73 @@
+// The main window on a real X display (the xvfb-run entry of this folder; skipped headless):
+// InitLibrary opens the titled 640 x 480 window, and the window manager's close ends the loop.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "library/core/api.h"
+#include "library/core/window.h"
+#include "platform/window/window.h"
+#include "startup_fixture.h"
+
+namespace {
+
+bool RealDisplay() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return std::getenv("DISPLAY") != nullptr && (driver == nullptr || std::strcmp(driver, "x11") == 0);
+}
+
+// What a window manager sends when the user clicks the close button.
+void SendDeleteWindow(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
+    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+    Display* display = info.info.x11.display;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = info.info.x11.window;
+    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, info.info.x11.window, False, NoEventMask, &e);
+    XFlush(display);
+}
+
+using RealDisplayTest = StartupTest;
+
+TEST_F(RealDisplayTest, InitLibraryOpensTheTitledWindowAndItsCloseEndsTheLoop) {
+    if (!RealDisplay()) GTEST_SKIP() << "no X display";
+    SetWindowTitle("Sorvantel");
+    ASSERT_EQ(InitLibrary(), 0);
+    EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+    SDL_Window* w = window::SdlWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(w), "Sorvantel");
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w, &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+
+    SendDeleteWindow(w);
+    const auto start = std::chrono::steady_clock::now();
+    int frames = 0;
+    while (ProcessMessage() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+        SDL_Delay(16);
+        ++frames;
+    }
+    EXPECT_EQ(ProcessMessage(), -1);
+    EXPECT_LT(frames, 300);
+    EXPECT_EQ(EndLibrary(), 0);
+    EXPECT_FALSE(window::IsOpen());
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+// The window procedure and the message pump: close and quit, the wait while inactive, the pump
+// thread's jobs, typed characters, the wheel, paint, window-mode changes and the sizing rule.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "library/core/api.h"
+#include "library/core/lock.h"
+#include "library/core/message.h"
+#include "library/core/window.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/codepage.h"
+#include "platform/sys/thread.h"
+#include "platform/window/window.h"
+#include "startup_fixture.h"
+
+namespace {
+
+using MessageTest = StartupTest;
+
+uint64_t ElapsedMs(std::chrono::steady_clock::time_point since) {
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since)
+                        .count());
+}
+
+TEST_F(MessageTest, ACloseOrQuitMakesTheNextPassReturnMinusOne) {
+    struct Case {
+        const char* name;
+        int (*inject)();
+    };
+    const Case cases[] = {{"close", window::InjectClose}, {"quit", window::InjectQuit}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(InitLibrary(), 0);
+        EXPECT_EQ(ProcessMessage(), 0);
+        ASSERT_EQ(c.inject(), 0);
+        EXPECT_EQ(ProcessMessage(), -1);
+        EXPECT_EQ(ProcessMessage(), -1);
+        EXPECT_FALSE(window::IsOpen());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(EndLibrary(), 0);
+        EXPECT_LT(ElapsedMs(start), 2000u);
+    }
+    EXPECT_NE(LogText().find(SJ("ソフトを終了する準備が整いました")), std::string::npos);
+}
+
+TEST_F(MessageTest, InactiveWindowHoldsTheGameThreadButKeepsStreamsGoing) {
+    ASSERT_EQ(InitLibrary(), 0);
+    ASSERT_EQ(window::InjectFocus(0), 0);
+    const int passesBefore = SeamTrace::StreamPasses().load();
+    std::thread other([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        window::InjectFocus(1);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ProcessMessage(), 0);
+    const uint64_t held = ElapsedMs(start);
+    other.join();
+    EXPECT_GE(held, 250u);
+    // The inactive wait refills streams itself (about every 2 ms; the pump thread is held too).
+    EXPECT_GT(SeamTrace::StreamPasses().load() - passesBefore, 20);
+    EXPECT_EQ(GetWindowActiveFlag(), 1);
+
+    // A close while inactive ends the wait with -1.
+    ASSERT_EQ(window::InjectFocus(0), 0);
+    std::thread closer([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        window::InjectClose();
+    });
+    EXPECT_EQ(ProcessMessage(), -1);
+    closer.join();
+}
+
+TEST_F(MessageTest, ThePumpThreadRunsTheJobsWhileTheGameThreadIsBusy) {
+    static std::atomic<uint64_t> jobThread{0};
+    static std::atomic<int> jobs{0};
+    jobThread = 0;
+    jobs = 0;
+    GetLibrarySeam().RefreshMusicPlayFlags = [] {
+        jobs.fetch_add(1);
+        jobThread.store(sys::CurrentThreadId());
+        return 0;
+    };
+    ASSERT_EQ(InitLibrary(), 0);
+    const int before = jobs.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // busy elsewhere, not in the library
+    const int ran = jobs.load() - before;
+    // One pass every 17 ms plus the pass itself: about 28 in half a second; accept a wide range.
+    EXPECT_GE(ran, 10);
+    EXPECT_LE(ran, 40);
+    EXPECT_NE(jobThread.load(), sys::CurrentThreadId());
+    const auto start = std::chrono::steady_clock::now();
+    EndLibrary();
+    EXPECT_LT(ElapsedMs(start), 1500u);
+    EXPECT_EQ(GetWindowState().pumpThreadEnded.load(), 1);
+}
+
+TEST_F(MessageTest, TypedKeysAndTextReachTheCharacterRingAsShiftJis) {
+    ASSERT_EQ(InitLibrary(), 0);
+    struct Case {
+        const char* name;
+        int (*inject)();
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"delete", [] { return window::InjectKeyDown(SDL_SCANCODE_DELETE); }, "\x10"},
+        {"left", [] { return window::InjectKeyDown(SDL_SCANCODE_LEFT); }, "\x1d"},
+        {"right", [] { return window::InjectKeyDown(SDL_SCANCODE_RIGHT); }, "\x1c"},
+        {"up", [] { return window::InjectKeyDown(SDL_SCANCODE_UP); }, "\x1e"},
+        {"down", [] { return window::InjectKeyDown(SDL_SCANCODE_DOWN); }, "\x1f"},
+        {"backspace", [] { return window::InjectKeyDown(SDL_SCANCODE_BACKSPACE); }, "\x08"},
+        {"tab", [] { return window::InjectKeyDown(SDL_SCANCODE_TAB); }, "\x09"},
+        {"return", [] { return window::InjectKeyDown(SDL_SCANCODE_RETURN); }, "\x0d"},
+        {"escape", [] { return window::InjectKeyDown(SDL_SCANCODE_ESCAPE); }, "\x1b"},
+        {"letters", [] { return window::InjectText("Az"); }, "Az"},
+        {"line feed as return", [] { return window::InjectText("\n"); }, "\x0d"},
+        {"other control codes dropped", [] { return window::InjectText("\x1f\x01"); }, ""},
+        {"hiragana", [] { return window::InjectText("あ"); }, "\x82\xa0"},
+        {"kanji whose trail byte is a backslash", [] { return window::InjectText("表"); }, "\x95\x5c"},
+        {"unconvertible dropped, the rest kept", [] { return window::InjectText("a😀b"); }, "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeamTrace::Chars().clear();
+        ASSERT_EQ(c.inject(), 0);
+        ProcessMessage();
+        EXPECT_EQ(SeamTrace::Chars(), c.bytes);
+    }
+}
+
+TEST_F(MessageTest, WheelCountsStepsAndPaintShowsTheBackScreenOnly) {
+    static int paints = 0;
+    static int target = -2;
+    paints = 0;
+    GetLibrarySeam().PaintScreen = [] { return ++paints, 0; };
+    GetLibrarySeam().GetDrawTarget = [] { return target; };
+    ASSERT_EQ(InitLibrary(), 0);
+    const int before = GetMouseWheelCount();
+    window::InjectWheel(3);
+    window::InjectWheel(-1);
+    window::InjectWheel(-2);
+    ProcessMessage();
+    EXPECT_EQ(GetMouseWheelCount() - before, -1);
+
+    target = -2;
+    window::InjectExpose();
+    ProcessMessage();
+    EXPECT_EQ(paints, 1);
+    target = -4;
+    window::InjectExpose();
+    ProcessMessage();
+    EXPECT_EQ(paints, 1);
+}
+
+TEST_F(MessageTest, WindowModeChangesBeforeAndAfterStart) {
+    LogCapture capture;
+    EXPECT_EQ(ChangeWindowMode(0), 0);
+    EXPECT_EQ(GetWindowModeFlag(), 0);
+    EXPECT_EQ(ChangeWindowMode(1), 0);
+    EXPECT_EQ(GetWindowModeFlag(), 1);
+    EXPECT_NE(capture.text().find(SJ("ウインドウモードフラグが立てられました")), std::string::npos);
+
+    static int applied = 0;
+    applied = 0;
+    GetLibrarySeam().ApplyScreenMode = [](int, int, int, int, int) { return ++applied, 0; };
+    ASSERT_EQ(InitLibrary(), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ChangeWindowMode(0), 0); // no display change comes: the wait is bounded
+    EXPECT_LT(ElapsedMs(start), 3000u);
+    EXPECT_EQ(applied, 1);
+    EXPECT_TRUE(SDL_GetWindowFlags(window::SdlWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    EXPECT_EQ(ChangeWindowMode(1), 0);
+    EXPECT_FALSE(SDL_GetWindowFlags(window::SdlWindow()) & SDL_WINDOW_FULLSCREEN);
+    int rect[4];
+    EnterLibraryLock();
+    GetClientRectOnScreen(rect);
+    LeaveLibraryLock();
+    EXPECT_EQ(rect[2] - rect[0], 640);
+    EXPECT_EQ(rect[3] - rect[1], 480);
+    EXPECT_EQ(ProcessMessage(), 0);
+}
+
+TEST(Sizing, DraggingKeepsTheScreenAspectAndSetsTheScale) {
+    struct Case {
+        int edge;
+        int rect[4];
+        int expected[4];
+        double scale;
+    };
+    // Frame 8 x 30 around a client area, screen 640 x 480.
+    const Case cases[] = {
+        {2, {0, 0, 808, 530}, {0, 0, 808, 630}, 1.25},     // right edge: the height follows
+        {1, {-160, 0, 648, 200}, {-160, 0, 648, 630}, 1.25}, // left edge
+        {6, {0, 0, 100, 990}, {0, 0, 1288, 990}, 2.0},     // bottom edge: the width follows
+        {8, {0, 0, 1288, 530}, {0, 0, 1288, 990}, 2.0},    // corner, width leads
+        {8, {0, 0, 328, 990}, {0, 0, 1288, 990}, 2.0},     // corner, height leads
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        int rect[4] = {c.rect[0], c.rect[1], c.rect[2], c.rect[3]};
+        const double scale = ApplySizingAspect(c.edge, rect, 8, 30, 640, 480);
+        EXPECT_DOUBLE_EQ(scale, c.scale);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(rect[i], c.expected[i]) << i;
+    }
+}
+
+} // namespace
