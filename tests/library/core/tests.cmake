@@ -1,11 +1,4 @@
-# The RealDisplayTest tests again under a virtual X server (they skip themselves in the headless run).
+# The RealDisplayTest tests again under a virtual X server; they send the close as X does.
 target_link_libraries(${exe} PRIVATE X11)
-find_program(SV_XVFB_RUN xvfb-run)
-if(SV_XVFB_RUN)
-  add_test(NAME ${exe}_xvfb
-    COMMAND ${SV_XVFB_RUN} -a env -u SDL_VIDEODRIVER $<TARGET_FILE:${exe}> --gtest_filter=RealDisplayTest.*
-    WORKING_DIRECTORY ${work})
-  set_tests_properties(${exe}_xvfb PROPERTIES
-    ENVIRONMENT "SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:fast_unwind_on_malloc=0"
-    TIMEOUT 120)
-endif()
+set(xvfb_filter "RealDisplayTest.*")
+include(${PROJECT_SOURCE_DIR}/tests/xvfb.cmake)
