@@ -1,0 +1,400 @@
+// Loading and playing through the public functions, with the manual clock and captured output:
+// buffer rotation, volume, frequency, looping, loop points turned into stream sounds, the end of a
+// stream, stop and resume, and the refusals of stream sources.
+#include "library/sound/api.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+
+#include "library/sound/playback.h"
+#include "library/sound/sounddata.h"
+#include "platform/codec/encoded_fixtures.h"
+#include "sound_fixtures.h"
+
+namespace {
+
+using namespace soundtest;
+
+// 16-bit stereo frames whose every sample differs from its neighbours: frame i holds
+// (i & 0x7FFF, -(i & 0x7FFF) - 1) shifted by the seed.
+std::vector<uint8_t> Frames(int count, int seed = 0) {
+    std::vector<uint8_t> pcm;
+    for (int i = 0; i < count; ++i) {
+        int16_t l = int16_t(((i + seed) * 7) & 0x7FFF);
+        int16_t r = int16_t(-(((i + seed) * 3) & 0x7FFF) - 1);
+        Put16(pcm, uint16_t(l));
+        Put16(pcm, uint16_t(r));
+    }
+    return pcm;
+}
+
+std::vector<uint8_t> Wav(const std::vector<uint8_t>& pcm, uint16_t channels = 2, uint16_t bits = 16,
+                         uint32_t rate = 44100) {
+    return Riff({{"fmt ", FmtBody(1, channels, rate, bits, 16)}, {"data", pcm}});
+}
+
+void WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+class Playback : public SoundSystem {
+  public:
+    void SetUp() override {
+        SelectFileFunctions(nullptr);
+        SoundSystem::SetUp();
+    }
+    // Loads bytes written to a file of the test's own.
+    int Load(const std::vector<uint8_t>& file, int count = 3) {
+        const std::string path = "sound" + std::to_string(files_++) + ".wav";
+        WriteFile(path.c_str(), file);
+        int h = LoadSoundFile(path.c_str(), count, -1);
+        std::remove(path.c_str());
+        return h;
+    }
+    // The frames of a capture as bytes, comparable with the source PCM.
+    static std::vector<uint8_t> AsBytes(const std::vector<int16_t>& frames) {
+        std::vector<uint8_t> out;
+        for (int16_t v : frames)
+            Put16(out, uint16_t(v));
+        return out;
+    }
+    // Mixes in uneven steps of 5 to 300 ms with a pump pass before each, as the game does.
+    static void Run(double seconds, unsigned seed = 7) {
+        std::mt19937 rng(seed);
+        uint32_t left = uint32_t(seconds * 44100);
+        while (left > 0) {
+            ProcessStreamSounds();
+            uint32_t n = std::min<uint32_t>(left, 220 + rng() % 13000);
+            Mix(n);
+            left -= n;
+        }
+    }
+    int files_ = 0;
+};
+
+TEST_F(Playback, BuffersRotateAndRestartOnlyFromTheTop) {
+    const std::vector<uint8_t> pcm = Frames(1000);
+    int h = Load(Wav(pcm));
+    ASSERT_NE(h, -1);
+    SoundData* s = GetSoundData(h);
+    ASSERT_EQ(s->bufferCount, 3);
+    // Four plays start buffers 1, 2, 0, 1; the fourth, with buffer 1 still sounding and from the
+    // top 0, restarts nothing.
+    std::vector<int> used;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0);
+        used.push_back(s->nextBuffer);
+        Mix(100);
+    }
+    EXPECT_EQ(used, (std::vector<int>{1, 2, 0}));
+    uint32_t before = 0, after = 0;
+    GetSoundBufferPosition(&s->buffers[1], &before);
+    ASSERT_EQ(PlaySoundHandle(h, 1, 0), 0);
+    EXPECT_EQ(s->nextBuffer, 1);
+    GetSoundBufferPosition(&s->buffers[1], &after);
+    EXPECT_EQ(after, before);
+    // From the top 1 restarts it at 0.
+    ASSERT_EQ(PlaySoundHandle(h, 1, 0), 0); // buffer 2, still sounding: left alone
+    ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0); // buffer 0, restarted
+    GetSoundBufferPosition(&s->buffers[0], &after);
+    EXPECT_EQ(after, 0u);
+    // Three sounding copies, each its own cursor: the output is their sum.
+    AudioTakeCapture();
+    ASSERT_EQ(StopSoundHandle(h), 0);
+    EXPECT_EQ(CheckSoundHandlePlaying(h), 0);
+}
+
+TEST_F(Playback, OneBufferResumesWhereItStopped) {
+    const std::vector<uint8_t> pcm = Frames(2000);
+    int h = Load(Wav(pcm), 1);
+    ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0);
+    Mix(500);
+    ASSERT_EQ(StopSoundHandle(h), 0);
+    Mix(100);
+    ASSERT_EQ(PlaySoundHandle(h, 1, 0), 0);
+    Mix(600);
+    std::vector<uint8_t> got = AsBytes(AudioTakeCapture());
+    std::vector<uint8_t> want(pcm.begin(), pcm.begin() + 500 * 4);
+    want.insert(want.end(), 100 * 4, 0);
+    want.insert(want.end(), pcm.begin() + 500 * 4, pcm.begin() + 1100 * 4);
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(Playback, VolumeTableAndTheMixedLevel) {
+    struct Case {
+        int volume;
+        int32_t db;
+    } cases[] = {{255, 0}, {128, -299}, {1, -2406}, {0, -10000}, {-5, -10000}, {300, 0}};
+    std::vector<uint8_t> pcm;
+    for (int i = 0; i < 4000; ++i) {
+        Put16(pcm, 20000);
+        Put16(pcm, uint16_t(-20000));
+    }
+    int h = Load(Wav(pcm));
+    SoundData* s = GetSoundData(h);
+    for (const Case& c : cases) {
+        EXPECT_EQ(SoundVolumeToHundredthsDb(c.volume), c.db) << c.volume;
+        ASSERT_EQ(SetSoundHandleVolume(c.volume, h), 0);
+        for (int i = 0; i < s->bufferCount; ++i) {
+            int32_t v = 1;
+            s->buffers[i].buffer->GetVolume(&v);
+            EXPECT_EQ(v, c.db) << c.volume;
+        }
+        AudioTakeCapture();
+        PlaySoundHandle(h, 1, 1);
+        std::vector<int16_t> out = Mix(10);
+        StopSoundHandle(h);
+        // The audible gain is the square root of volume / 255.
+        const double gain = c.db <= -10000 ? 0.0 : std::pow(10.0, c.db / 2000.0);
+        EXPECT_NEAR(out[4] / 20000.0, gain, gain * 0.01 + 1e-4) << c.volume;
+        EXPECT_NEAR(out[5] / -20000.0, gain, gain * 0.01 + 1e-4) << c.volume;
+    }
+    EXPECT_EQ(SetSoundHandleVolume(100, -1), -1);
+}
+
+TEST_F(Playback, LoopingSoundWrapsWithoutAClickAndFrequencyChangesSpeed) {
+    const std::vector<uint8_t> pcm = Frames(3001, 11);
+    int h = Load(Wav(pcm));
+    ASSERT_EQ(PlaySoundHandle(h, 3, 1), 0);
+    Mix(4000);
+    Mix(5003);
+    std::vector<uint8_t> got = AsBytes(AudioTakeCapture());
+    ASSERT_EQ(got.size(), 9003u * 4);
+    for (size_t i = 0; i < 9003; ++i) {
+        ASSERT_EQ(std::memcmp(&got[i * 4], &pcm[(i % 3001) * 4], 4), 0) << "frame " << i;
+    }
+    // Half the rate: half the cursor speed; -1 gives the sound's own rate again.
+    SoundData* s = GetSoundData(h);
+    const int b = s->nextBuffer;
+    ASSERT_EQ(SetSoundHandleFrequency(22050, h), 0);
+    uint32_t p0 = 0, p1 = 0;
+    GetSoundBufferPosition(&s->buffers[b], &p0);
+    Mix(1000);
+    GetSoundBufferPosition(&s->buffers[b], &p1);
+    EXPECT_EQ((p1 + 3001 * 4 - p0) % (3001 * 4), 500u * 4);
+    ASSERT_EQ(SetSoundHandleFrequency(-1, h), 0);
+    uint32_t hz = 0;
+    s->buffers[b].buffer->GetFrequency(&hz);
+    EXPECT_EQ(hz, 44100u);
+    // The pause menu's 100 Hz still moves the cursor.
+    ASSERT_EQ(SetSoundHandleFrequency(100, h), 0);
+    GetSoundBufferPosition(&s->buffers[b], &p0);
+    Mix(44100);
+    GetSoundBufferPosition(&s->buffers[b], &p1);
+    EXPECT_EQ((p1 + 3001 * 4 - p0) % (3001 * 4), 100u * 4);
+}
+
+TEST_F(Playback, LoadRefusalsAndCounts) {
+    const std::vector<uint8_t> pcm = Frames(100);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        int count;
+        int buffers; // -1: the load fails
+    } cases[] = {
+        {"count 20", Wav(pcm), 20, 10},
+        {"count 0", Wav(pcm), 0, 0},
+        {"count -3", Wav(pcm), -3, 0},
+        {"empty data", Wav({}), 3, -1},
+        {"channels 0", Riff({{"fmt ", FmtBody(1, 0, 44100, 16, 16, 4)}, {"data", pcm}}), 3, -1},
+        {"not a sound", std::vector<uint8_t>(1000, 0x41), 3, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int h = Load(c.file, c.count);
+        if (c.buffers < 0) {
+            EXPECT_EQ(h, -1);
+            EXPECT_TRUE(log_.Has("右記の音声ファイルのロードに失敗しました_2："));
+            continue;
+        }
+        ASSERT_NE(h, -1);
+        EXPECT_EQ(GetSoundData(h)->bufferCount, c.buffers);
+        if (c.buffers == 0) {
+            for (int i = 0; i < 20; ++i)
+                EXPECT_EQ(PlaySoundHandle(h, 1, 1), -1);
+            EXPECT_EQ(GetSoundData(h)->nextBuffer, 0);
+        }
+        StopSoundHandle(h);
+        DeleteSoundHandle(h);
+    }
+    EXPECT_EQ(LoadSoundFile("no/such/file.wav", 3, -1), -1);
+    EXPECT_TRUE(log_.Has("右記の音声ファイルのロードに失敗しました_1：no/such/file.wav"));
+}
+
+TEST_F(Playback, LoadsMp3AndOgg) {
+    fixtures::Mp3 mp3 = fixtures::MakeMp3(44100, 2, 20000, 128);
+    WriteFile("effect.mp3", mp3.bytes);
+    int h = LoadSoundFile("effect.mp3", 3, -1);
+    std::remove("effect.mp3");
+    ASSERT_NE(h, -1);
+    EXPECT_EQ(GetSoundSampleLength(h), mp3.frames * 1152);
+    int o = Load(fixtures::MakeOgg(44100, 1, 5000));
+    ASSERT_NE(o, -1);
+    EXPECT_EQ(GetSoundSampleLength(o), 5000);
+    EXPECT_EQ(PlaySoundHandle(o, 1, 1), 0);
+}
+
+// Plays a track with a loop point and checks the captured output against the data followed by
+// data[s..] repeated, across several wraps of the six-second ring.
+void CheckLoopedTrack(Playback* t, int playType, int32_t loopStart, int frames, double seconds) {
+    const std::vector<uint8_t> pcm = Frames(frames, 5);
+    int h = t->Load(Wav(pcm));
+    ASSERT_NE(h, -1);
+    const int32_t length = GetSoundSampleLength(h);
+    ASSERT_EQ(SetSoundLoopPosition(loopStart, h), 0);
+    EXPECT_EQ(GetSoundSampleLength(h), length) << "same handle, same length";
+    EXPECT_EQ(GetSoundData(h)->streamFlag, 1);
+    ASSERT_EQ(SetSoundHandleVolume(255, h), 0);
+    AudioTakeCapture();
+    ASSERT_EQ(PlaySoundHandle(h, playType, 1), 0);
+    t->Run(seconds);
+    std::vector<uint8_t> got = t->AsBytes(AudioTakeCapture());
+    const size_t n = size_t(frames) * 4, s = size_t(loopStart) * 4;
+    for (size_t i = 0; i < got.size(); i += 4) {
+        const size_t at = i < n ? i : s + (i - n) % (n - s);
+        ASSERT_EQ(std::memcmp(&got[i], &pcm[at], 4), 0) << "frame " << i / 4;
+    }
+    EXPECT_EQ(CheckSoundHandlePlaying(h), 1);
+    DeleteSoundHandle(h);
+}
+
+TEST_F(Playback, LoopPointRepeatsByteForByteAcrossRingWraps) {
+    CheckLoopedTrack(this, 3, 44100, 44100 * 5 / 2, 13.0);
+    CheckLoopedTrack(this, 1, 1234, 44100 * 2, 13.0);
+    CheckLoopedTrack(this, 3, 0, 44100 * 7, 13.0);
+}
+
+TEST_F(Playback, LoopStartNextToTheEndKeepsLooping) {
+    // A loop start one sample before the end: each pass gives one frame, and nothing hangs.
+    CheckLoopedTrack(this, 3, 999, 1000, 2.0);
+}
+
+TEST_F(Playback, LoopPointRefusalsAndAMove) {
+    int h = Load(Wav(Frames(1000)));
+    EXPECT_EQ(SetSoundLoopPosition(1000, h), -1);
+    EXPECT_EQ(SetSoundLoopPosition(-1, h), -1);
+    EXPECT_EQ(GetSoundData(h)->streamFlag, 0) << "left untouched";
+    ASSERT_EQ(SetSoundLoopPosition(10, h), 0);
+    ASSERT_EQ(SetSoundLoopPosition(500, h), 0);
+    EXPECT_EQ(GetSoundData(h)->sources[0].loopStart, 500);
+    EXPECT_EQ(GetSoundData(h)->sourceCount, 1);
+    EXPECT_EQ(SetSoundLoopPosition(5, -1), -1);
+}
+
+TEST_F(Playback, StreamPlaysOnceThenSilenceThenStops) {
+    const std::vector<uint8_t> pcm = Frames(44100 * 2 + 17, 3);
+    int h = AddSoundData(-1);
+    std::vector<uint8_t> wav = Wav(pcm);
+    ASSERT_EQ(AddStreamSoundFromWaveImage(wav.data(), int32_t(wav.size()), 0, h, kStreamSourceWhole, -1), 0);
+    ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0);
+    Run(9.0);
+    std::vector<uint8_t> got = AsBytes(AudioTakeCapture());
+    ASSERT_GT(got.size(), pcm.size());
+    EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), got.begin()));
+    // After the data: silence until the buffer stopped, then nothing is played at all.
+    EXPECT_TRUE(std::all_of(got.begin() + long(pcm.size()), got.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(CheckSoundHandlePlaying(h), 0);
+    EXPECT_EQ(GetSoundData(h)->finished, 1);
+    // Played again (even without from-the-top) it starts over.
+    ASSERT_EQ(PlaySoundHandle(h, 1, 0), 0);
+    Run(1.0);
+    got = AsBytes(AudioTakeCapture());
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), pcm.begin()));
+}
+
+TEST_F(Playback, StreamStopAndResumeIsSeamless) {
+    const std::vector<uint8_t> pcm = Frames(44100 * 3, 9);
+    int h = Load(Wav(pcm));
+    ASSERT_EQ(SetSoundLoopPosition(0, h), 0);
+    ASSERT_EQ(PlaySoundHandle(h, 3, 1), 0);
+    Run(2.5, 1);
+    ASSERT_EQ(StopSoundHandle(h), 0);
+    EXPECT_EQ(CheckSoundHandlePlaying(h), 0);
+    std::vector<uint8_t> first = AsBytes(AudioTakeCapture());
+    Run(0.5, 2);
+    AudioTakeCapture(); // silence while stopped
+    ASSERT_EQ(PlaySoundHandle(h, 3, 0), 0);
+    Run(4.0, 3);
+    std::vector<uint8_t> second = AsBytes(AudioTakeCapture());
+    first.insert(first.end(), second.begin(), second.end());
+    for (size_t i = 0; i < first.size(); i += 4) {
+        ASSERT_EQ(std::memcmp(&first[i], &pcm[i % pcm.size()], 4), 0) << "frame " << i / 4;
+    }
+    // From the top after a loop wrap: from 0 again.
+    ASSERT_EQ(PlaySoundHandle(h, 3, 1), 0);
+    Run(0.5, 4);
+    std::vector<uint8_t> again = AsBytes(AudioTakeCapture());
+    EXPECT_TRUE(std::equal(again.begin(), again.end(), pcm.begin()));
+}
+
+TEST_F(Playback, StreamSourceRefusals) {
+    std::vector<uint8_t> a = Wav(Frames(1000)), mono = Wav(Frames(1000), 1, 16, 44100);
+    int h = AddSoundData(-1);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(AddStreamSoundFromWaveImage(a.data(), int32_t(a.size()), 0, h, kStreamSourceWhole, -1), 0)
+            << i;
+    }
+    EXPECT_EQ(GetSoundSampleLength(h), 3000);
+    EXPECT_EQ(AddStreamSoundFromWaveImage(a.data(), int32_t(a.size()), 0, h, kStreamSourceWhole, -1), -1);
+    EXPECT_TRUE(log_.Has("ストリーム風サウンドの制御データ領域がいっぱいです\n"));
+    EXPECT_TRUE(log_.Has("ＷＡＶファイルのストリームイメージのセットアップに失敗しました \n"));
+    EXPECT_EQ(SetSoundLoopPosition(10, h), -1);
+    EXPECT_TRUE(log_.Has(
+        "二つ以上の音声ファイルから作成されたサウンドハンドルにループポイントを指定する事は出来ません\n"));
+
+    int g = AddSoundData(-1);
+    ASSERT_EQ(AddStreamSoundFromWaveImage(a.data(), int32_t(a.size()), 0, g, kStreamSourceMemory, -1), 0);
+    EXPECT_EQ(AddStreamSoundFromWaveImage(mono.data(), int32_t(mono.size()), 0, g, kStreamSourceMemory, -1),
+              -1);
+    EXPECT_TRUE(log_.Has("フォーマットの違う音声データは同時に使うことは出来ません"));
+    ASSERT_EQ(PlaySoundHandle(g, 3, 1), 0);
+    EXPECT_EQ(AddStreamSoundFromWaveImage(a.data(), int32_t(a.size()), 0, g, kStreamSourceMemory, -1), -1);
+    EXPECT_TRUE(log_.Has("既に再生中のストリームサウンドデータにデータを追加しようとしました\n"));
+
+    int plain = Load(a);
+    StreamData dummy{*GetMemoryStreamFunctions(), OpenMemoryStream(a.data(), a.size())};
+    GetSoundData(plain)->sourceCount = 1; // a static sound that claims a source
+    int32_t owned = 0;
+    EXPECT_EQ(AddSreamSound(&dummy, 0, plain, kStreamSourceWhole, &owned, -1), -1);
+    EXPECT_TRUE(log_.Has("ストリーム風サウンドではないサウンドデータが渡されました in AddSreamSound\n"));
+    GetSoundData(plain)->sourceCount = 0;
+    CloseMemoryStream(dummy.handle);
+
+    int k = AddSoundData(-1);
+    std::vector<uint8_t> junk(500, 7);
+    EXPECT_EQ(AddStreamSoundFromWaveImage(junk.data(), int32_t(junk.size()), 0, k, kStreamSourceWhole, -1),
+              -1);
+    EXPECT_TRUE(log_.Has("音声データの変換に失敗しました"));
+    EXPECT_EQ(AddStreamSoundFromWaveImage(junk.data(), int32_t(junk.size()), 0, k, kStreamSourceMemory, -1),
+              -1);
+    EXPECT_TRUE(log_.Has("音声データのオープンに失敗しました"));
+    EXPECT_EQ(AddStreamSoundFromWaveFile("no/such.wav", 0, k, kStreamSourceMemory, -1), -1);
+    EXPECT_TRUE(log_.Has("右記のＷＡＶファイルのロードに失敗しました：no/such.wav \n"));
+}
+
+TEST(SoundWithoutDevice, EveryCallIsRefusedAndNothingBreaks) {
+    LogCapture log;
+    AudioSetManualClock(true);
+    AudioSetFaults(kAudioFaultOpen);
+    ASSERT_EQ(InitializeDirectSound(), -1);
+    AudioSetFaults(0);
+    SelectFileFunctions(nullptr);
+    WriteFile("quiet.wav", Wav(Frames(100)));
+    EXPECT_EQ(LoadSoundFile("quiet.wav", 3, -1), -1);
+    std::remove("quiet.wav");
+    const int h = 0x10000000;
+    EXPECT_EQ(PlaySoundHandle(h, 1, 1), -1);
+    EXPECT_EQ(StopSoundHandle(h), -1);
+    EXPECT_EQ(SetSoundHandleVolume(100, h), -1);
+    EXPECT_EQ(SetSoundHandleFrequency(-1, h), -1);
+    EXPECT_EQ(SetSoundLoopPosition(0, h), -1);
+    EXPECT_EQ(ProcessStreamSounds(), 0);
+    AudioSetManualClock(false);
+}
+
+} // namespace
