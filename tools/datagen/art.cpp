@@ -416,7 +416,12 @@ bool DrawPng(const Entry& e, Canvas& c, Font& font) {
     else if (stem == "levelW" || stem == "levelR")
       c.TextInBox(font, "Lv", 0, 0, c.width(), c.height(), stem == "levelR" ? PaletteColor(0) : Rgb(245, 245, 245), 1,
                   Rgb(0, 0, 0));
-    else if (label != labels.end())
+    else if (stem == "breakBonus") {
+      // The multiplier's two digits go at x 53..77 of the label's first line: leave that gap.
+      c.TextInBox(font, "BREAK", 1, 2, 38, 22, Rgb(255, 230, 90), 1.5f, Rgb(40, 10, 0));
+      c.TextInBox(font, "\xC3\x97", 39, 4, 52, 20, Rgb(255, 255, 255), 1, Rgb(40, 10, 0));
+      c.TextInBox(font, "BONUS", 82, 2, 178, 22, Rgb(255, 230, 90), 1.5f, Rgb(40, 10, 0));
+    } else if (label != labels.end())
       c.TextInBox(font, label->second, 1, 1, c.width() - 1, c.height() - 1,
                   stem == "1up" ? Rgb(255, 130, 170) : Rgb(255, 230, 90), 1.5f, Rgb(40, 10, 0));
     else return false;
