@@ -15,6 +15,7 @@
 #include "library/core/log.h"
 #include "library/core/memory.h"
 #include "library/core/message.h"
+#include "library/core/screenlog.h"
 #include "library/core/startup_seam.h"
 #include "library/core/text.h"
 #include "library/core/window.h"
@@ -106,7 +107,7 @@ int InitLibraryUnlocked() {
     // 19.
     if (!GetWindowModeFlag()) BringWindowToFront(1);
     // 20.
-    SEAM_STEP(InitScreenLog);
+    InitScreenLog();
     // 21.
     SEAM_STEP(SetDrawTarget, -2);
     SEAM_STEP(SetDrawTarget, -4);
@@ -121,7 +122,7 @@ int EndLibraryUnlocked() {
     // 1.
     g_system.endInProgress.store(1);
     // 2.
-    if (GetLibrarySeam().EndScreenLog) GetLibrarySeam().EndScreenLog();
+    EndScreenLog();
     // 3.
     SEAM_STEP(DeleteAllHttpHandles);
     SEAM_STEP(EndNetWork);

@@ -20,8 +20,6 @@ struct LibrarySeam {
     int (*InitGraphicsSystem)();
     int (*TerminateGraphicsSystem)();
     int (*SetWaitVSync)(int flag);
-    int (*InitScreenLog)();
-    int (*EndScreenLog)(); // deletes the on-screen log's font when it was set up
     int (*SetDrawTarget)(int target);
     int (*GetDrawTarget)();
     int (*RunGraphicsWarmUp)(); // the three warm-up draws of start-up

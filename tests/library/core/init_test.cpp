@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "library/core/api.h"
+#include "library/core/fileaccess.h"
 #include "library/core/init.h"
 #include "library/core/lock.h"
 #include "library/core/memory.h"
@@ -44,7 +46,7 @@ TEST_F(InitTest, StartsAndEndsInOrder) {
     const std::vector<std::string> start = {
         "ResetGraphRestoreCallback",
         "ClearHttpHandleTable", "InitializeDirectSound", "InitGraphicsSystem", "InitCharCodeBuffer",
-        "SetWaitVSync", "InitScreenLog", "SetDrawTarget(-2)", "SetDrawTarget(-4)", "RunGraphicsWarmUp",
+        "SetWaitVSync", "SetDrawTarget(-2)", "SetDrawTarget(-4)", "RunGraphicsWarmUp",
     };
     EXPECT_EQ(SeamTrace::Take(), start);
     ASSERT_EQ(EndLibrary(), 0);
@@ -82,12 +84,27 @@ TEST_F(InitTest, TwoStartsAndEndsLeaveNoWindowThreadOrAllocation) {
 
 TEST_F(InitTest, ASecondStartLeavesTheRunningLibraryAlone) {
     ASSERT_EQ(InitLibrary(), 0);
+    { std::ofstream(dir_ + "/open.bin", std::ios::binary) << "abcdef"; }
+    EnterLibraryLock();
+    const FileHandle file = FileOpen("open.bin", 0, 1, 0);
+    char head[3] = {};
+    EXPECT_EQ(FileRead(head, 1, 3, file), 3);
+    LeaveLibraryLock();
+    ASSERT_NE(file, 0u);
     SeamTrace::Take();
+
     EXPECT_EQ(InitLibrary(), -1);
     EXPECT_TRUE(SeamTrace::Take().empty()); // nothing restarted, nothing ended
     EXPECT_TRUE(window::IsOpen());
     EXPECT_EQ(GetLibraryInitialisedFlag(), 1);
     EXPECT_EQ(ProcessMessage(), 0);
+    // A file opened before goes on where it was.
+    EnterLibraryLock();
+    char tail[4] = {};
+    EXPECT_EQ(FileRead(tail, 1, 3, file), 3);
+    EXPECT_STREQ(tail, "def");
+    FileClose(file);
+    LeaveLibraryLock();
 }
 
 TEST_F(InitTest, FailedStartsEndEverythingAndAllowAnotherStart) {
@@ -208,6 +225,27 @@ TEST(FatalExit, LogsTheMessageEndsTheLibraryAndExitsWithMinusOne) {
             FatalErrorExitFmt("fatal: %s", longText.c_str());
         },
         ::testing::ExitedWithCode(255), "SEEN\n(.|\n)*CLOSED");
+}
+
+TEST(FatalExit, FromAnotherThreadEndsWithoutWaitingForItself) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            char pattern[] = "/tmp/core_fatal_XXXXXX";
+            const std::string dir = mkdtemp(pattern);
+            std::filesystem::current_path(dir);
+            ResetLibrarySeam();
+            ChangeWindowMode(1);
+            SetWindowTitle(("core-fatal-thread-" + std::to_string(getpid())).c_str());
+            if (InitLibrary() != 0) std::exit(3);
+            std::thread other([] {
+                EnterLibraryLock();
+                FatalErrorExit("fatal off the main thread");
+            });
+            other.join();
+            std::exit(4);
+        },
+        ::testing::ExitedWithCode(255), "");
 }
 
 } // namespace

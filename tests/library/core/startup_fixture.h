@@ -64,7 +64,6 @@ inline void InstallRecordingSeam() {
     s.InitGraphicsSystem = [] { SeamTrace::Add("InitGraphicsSystem"); return SeamTrace::GraphicsResult(); };
     s.TerminateGraphicsSystem = [] { SeamTrace::Add("TerminateGraphicsSystem"); return 0; };
     s.SetWaitVSync = [](int) { SeamTrace::Add("SetWaitVSync"); return 0; };
-    s.InitScreenLog = [] { SeamTrace::Add("InitScreenLog"); return 0; };
     s.SetDrawTarget = [](int t) { SeamTrace::Add(t == -2 ? "SetDrawTarget(-2)" : "SetDrawTarget(-4)"); return 0; };
     s.RunGraphicsWarmUp = [] { SeamTrace::Add("RunGraphicsWarmUp"); return 0; };
     s.InitializeDirectSound = [] { SeamTrace::Add("InitializeDirectSound"); return 0; };
