@@ -202,18 +202,22 @@ TEST_F(InitTest, ASecondProcessWithTheSameTitleIsRefused) {
     EXPECT_EQ(ProcessMessage(), 0);
 }
 
+// In a death test's child: the library started windowed in a folder of its own.
+void StartInFreshFolder(const char* titlePrefix) {
+    char pattern[] = "/tmp/core_fatal_XXXXXX";
+    std::filesystem::current_path(mkdtemp(pattern));
+    ResetLibrarySeam();
+    ChangeWindowMode(1);
+    SetWindowTitle((titlePrefix + std::to_string(getpid())).c_str());
+    if (InitLibrary() != 0) std::exit(3);
+}
+
 TEST(FatalExit, LogsTheMessageEndsTheLibraryAndExitsWithMinusOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            char pattern[] = "/tmp/core_fatal_XXXXXX";
-            const std::string dir = mkdtemp(pattern);
-            std::filesystem::current_path(dir);
-            ResetLibrarySeam();
-            ChangeWindowMode(1);
-            SetWindowTitle(("core-fatal-" + std::to_string(getpid())).c_str());
             LogCapture capture;
-            if (InitLibrary() != 0) std::exit(3);
+            StartInFreshFolder("core-fatal-");
             EnterLibraryLock();
             // A long message is cut to the formatting buffer, never written past it.
             const std::string longText(3000, 'x');
@@ -231,13 +235,7 @@ TEST(FatalExit, FromAnotherThreadEndsWithoutWaitingForItself) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            char pattern[] = "/tmp/core_fatal_XXXXXX";
-            const std::string dir = mkdtemp(pattern);
-            std::filesystem::current_path(dir);
-            ResetLibrarySeam();
-            ChangeWindowMode(1);
-            SetWindowTitle(("core-fatal-thread-" + std::to_string(getpid())).c_str());
-            if (InitLibrary() != 0) std::exit(3);
+            StartInFreshFolder("core-fatal-thread-");
             std::thread other([] {
                 EnterLibraryLock();
                 FatalErrorExit("fatal off the main thread");
