@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
 #include "library/softrender/blend.h"
+#include "library/softrender/simd.h"
 
 // Source variants within a kind.
 constexpr int kSrcPal = 0;    // one index byte per pixel
@@ -48,6 +50,15 @@ struct BlitRun {
     PixelTables t;
 };
 
+// Copies a short run of whole pixels in 16-byte moves: runs are at most 64 pixels, where a string
+// move costs more to start than it saves.
+inline void CopyRun(uint8_t* d, const uint8_t* s, size_t bytes) {
+    size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) std::memcpy(d + i, s + i, 16);
+    for (; i + 4 <= bytes; i += 4) std::memcpy(d + i, s + i, 4);
+    if (i < bytes) std::memcpy(d + i, s + i, 2);
+}
+
 // One pixel of a source with alpha under the transparency rules: with the flag, alpha 0 skips and
 // alpha 255 leaves alpha out of the weights; without it alpha always weighs.
 template <int Kind, uint32_t Mode, bool Bright, bool Blend, bool Trans, bool AlphaFirst = false>
@@ -70,6 +81,12 @@ void UnscaledLoop(const BlitRun& r) {
     using S = SrcPix<Kind, Src>;
     constexpr int db = kDstBpp<Kind>;
     constexpr bool alphaIgnored = Src == kSrcAlpha && Mode == kBlendNone && !Bright && !Blend && !Trans;
+    if constexpr (Kind == kPix32 && Src == kSrcAlpha && Mode == kBlendNone && !Bright && !Blend && Trans) {
+        uint8_t* d = r.dst;
+        const uint8_t* s = r.src;
+        for (int y = 0; y < r.h; ++y, d += r.w * 4 + r.dstSkip, s += r.w * 4 + r.srcSkip) StoreAlphaSpan32(d, s, r.w);
+        return;
+    }
     uint8_t* d = r.dst;
     const uint8_t* s = r.src;
     const uint8_t* b = r.blend;
@@ -155,6 +172,12 @@ void RunTableLoop(const BlitRun& r) {
     uint8_t* d = r.dst;
     const uint8_t* s = r.src;
     const uint8_t* b = r.blend;
+    if constexpr (Kind == kPix32 && Src == kSrcAlpha && Mode == kBlendNone && !Bright && !Blend) {
+        // The runs classify exactly as the alpha rules do, and the vector store skips transparent
+        // groups as cheaply as the runs would: the per-pixel form gives the same bytes faster.
+        UnscaledLoop<Kind, Src, Mode, false, false, true, PixelSpecial::kNone>(r);
+        return;
+    }
     for (int y = 0; y < r.h; ++y) {
         for (;;) {
             const uint32_t cd = *code++;
@@ -177,7 +200,7 @@ void RunTableLoop(const BlitRun& r) {
                         r.t, d, S::Colour(raw, r.palette), alphaFirst ? a : w * a);
                 }
             } else if constexpr (copyRuns) {
-                std::memcpy(d, s, size_t(n) * db);
+                CopyRun(d, s, size_t(n) * db);
                 d += n * db;
                 s += n * S::kBpp;
             } else {

@@ -14,20 +14,6 @@
 
 namespace {
 
-struct StateGuard {
-    DrawState saved = GetDrawState();
-    ScreenFrameState savedFrame = GetScreenFrameState();
-    ~StateGuard() {
-        GetDrawState() = saved;
-        GetScreenFrameState() = savedFrame;
-    }
-};
-
-void SetArea(int x1, int y1, int x2, int y2) {
-    int32_t* a = GetDrawState().drawArea;
-    a[0] = x1, a[1] = y1, a[2] = x2, a[3] = y2;
-}
-
 const int kParams[] = {0, 1, 127, 128, 129, 254, 255};
 const uint32_t kBrights[] = {kNoBrightness, 0xFA8021, 0xFFFFFE};
 
@@ -184,4 +170,31 @@ TEST(SoftwareBlitDifferential, FillMatchesReferenceInEveryCombination) {
                     }
     }
     EXPECT_EQ(failures, 0);
+}
+
+TEST(SoftwareBlitDifferential, WideAlphaSpritesMatchTheReference) {
+    // Rows long enough for every vector width, with opaque and transparent stretches between
+    // single translucent pixels.
+    StateGuard guard;
+    std::mt19937 rng(42);
+    TestImage src(1, 0, 1, 45, 7);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 45; ++x) {
+            const int zone = (x / 9 + y) % 4;
+            uint32_t a = zone == 0 ? 0 : (zone == 1 ? 255 : rng() & 255);
+            if (rng() % 7 == 0) a = rng() % 3 == 0 ? 0 : 255;
+            src.Set(x, y, (uint32_t(rng()) & 0xFFFFFF) | a << 24);
+        }
+    src.BuildRuns();
+    TestImage dst0 = MakeDest(rng, 1, 60, 12);
+    GetDrawState().blendMode = kBlendNone;
+    SetDrawBrightnessRgb(GetDrawState(), kNoBrightness);
+    SetArea(0, 0, 60, 12);
+    for (int trans : {1, 2})
+        for (int x : {0, 3, -5, 20}) {
+            TestImage a(dst0), b(dst0);
+            DrawMemImg(&a.m, &src.m, x, 2, trans, nullptr);
+            RefDrawMemImg(&b.m, &src.m, x, 2, trans, nullptr);
+            EXPECT_EQ(a.buf, b.buf) << "trans " << trans << " x " << x;
+        }
 }

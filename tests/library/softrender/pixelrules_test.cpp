@@ -11,20 +11,6 @@
 
 namespace {
 
-struct StateGuard {
-    DrawState saved = GetDrawState();
-    ScreenFrameState savedFrame = GetScreenFrameState();
-    StateGuard() {
-        int32_t* a = GetDrawState().drawArea;
-        a[0] = 0, a[1] = 0, a[2] = 640, a[3] = 480;
-        SetDrawBrightnessRgb(GetDrawState(), kNoBrightness);
-    }
-    ~StateGuard() {
-        GetDrawState() = saved;
-        GetScreenFrameState() = savedFrame;
-    }
-};
-
 void SetBlend(uint32_t mode, int p) {
     GetDrawState().blendMode = mode;
     GetDrawState().blendParam = p;

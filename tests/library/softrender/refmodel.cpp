@@ -9,6 +9,22 @@
 #include "library/softrender/blendtables.h"
 
 // ---- fixtures ----
+StateGuard::StateGuard() {
+    SetArea(0, 0, 640, 480);
+    SetDrawBrightnessRgb(GetDrawState(), kNoBrightness);
+    GetDrawState().blendMode = kBlendNone;
+    GetDrawState().blendParam = 0;
+}
+StateGuard::~StateGuard() {
+    GetDrawState() = saved;
+    GetScreenFrameState() = savedFrame;
+    GetSoftwareDrawSeam() = savedSeam;
+}
+void SetArea(int x1, int y1, int x2, int y2) {
+    int32_t* a = GetDrawState().drawArea;
+    a[0] = x1, a[1] = y1, a[2] = x2, a[3] = y2;
+}
+
 TestImage::TestImage(int kind, int usePalette, int useAlpha, int w, int h, int padBytes) {
     int bpp = usePalette ? 1 : (kind == 1 || useAlpha ? 4 : (kind == 2 ? 1 : 2));
     cd.pixelBytes = uint16_t(bpp);

@@ -6,8 +6,21 @@
 #include <vector>
 
 #include "library/graphics/colordata.h"
+#include "library/graphics/drawstate.h"
 #include "library/graphics/memimg.h"
+#include "library/softrender/seam.h"
 #include "library/softrender/softrender.h"
+
+// Saves the draw state, the frame values and the seam, and puts them back at the end of a test.
+// The draw area starts as 0..640 x 0..480, with no brightness and the store mode.
+struct StateGuard {
+    DrawState saved = GetDrawState();
+    ScreenFrameState savedFrame = GetScreenFrameState();
+    SoftwareDrawSeam savedSeam = GetSoftwareDrawSeam();
+    StateGuard();
+    ~StateGuard();
+};
+void SetArea(int x1, int y1, int x2, int y2);
 
 // A memory image over its own buffer (with a padded pitch), palette and run table.
 struct TestImage {

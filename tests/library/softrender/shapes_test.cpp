@@ -16,27 +16,6 @@ namespace {
 
 using Pixels = std::set<std::pair<int, int>>;
 
-struct StateGuard {
-    DrawState saved = GetDrawState();
-    ScreenFrameState savedFrame = GetScreenFrameState();
-    SoftwareDrawSeam savedSeam = GetSoftwareDrawSeam();
-    StateGuard() {
-        SetDrawBrightnessRgb(GetDrawState(), kNoBrightness);
-        GetDrawState().blendMode = kBlendNone;
-        GetDrawState().blendParam = 0;
-    }
-    ~StateGuard() {
-        GetDrawState() = saved;
-        GetScreenFrameState() = savedFrame;
-        GetSoftwareDrawSeam() = savedSeam;
-    }
-};
-
-void SetArea(int x1, int y1, int x2, int y2) {
-    int32_t* a = GetDrawState().drawArea;
-    a[0] = x1, a[1] = y1, a[2] = x2, a[3] = y2;
-}
-
 Pixels Drawn(const TestImage& img) {
     Pixels out;
     for (int y = 0; y < img.m.height; ++y)

@@ -9,22 +9,6 @@
 
 namespace {
 
-struct StateGuard {
-    DrawState saved = GetDrawState();
-    ScreenFrameState savedFrame = GetScreenFrameState();
-    StateGuard() {
-        int32_t* a = GetDrawState().drawArea;
-        a[0] = 0, a[1] = 0, a[2] = 640, a[3] = 480;
-        SetDrawBrightnessRgb(GetDrawState(), kNoBrightness);
-        GetDrawState().blendMode = kBlendNone;
-        GetDrawState().blendParam = 0;
-    }
-    ~StateGuard() {
-        GetDrawState() = saved;
-        GetScreenFrameState() = savedFrame;
-    }
-};
-
 // The source columns (or rows) that a stretched draw reads: each source pixel holds its index + 1
 // in its green byte, which the (255, 255, 254) brightness keeps.
 std::vector<int> Indices(int srcLen, int x1, int x2, uint32_t bright, bool rows, int areaStart = 0) {

@@ -1,0 +1,9 @@
+// Vector forms of the hottest loops, giving the same bytes as the per-pixel rules: the store of a
+// 32-bit alpha source with transparency (alpha 0 leaves, 255 copies the whole pixel, others mix
+// the colour bytes by alpha and keep the destination's fourth byte).
+#pragma once
+
+#include <cstdint>
+
+// n pixels of a 32-bit alpha source stored onto a 32-bit destination under the alpha rules.
+void StoreAlphaSpan32(uint8_t* d, const uint8_t* s, int n);
