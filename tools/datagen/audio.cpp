@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <mutex>
 
 #include "tools/datagen/art.h"
 
@@ -198,6 +199,9 @@ std::vector<uint8_t> EncodeWav(const std::vector<int16_t>& mono, int rate) {
 
 bool EncodeMp3(const std::vector<int16_t>& samples, int channels, int rate, int kbps, std::vector<uint8_t>* out,
                std::string* error) {
+  // LAME fills shared tables in its first set-up: set encoders up one at a time.
+  static std::mutex setup;
+  std::unique_lock<std::mutex> hold(setup);
   lame_global_flags* gf = lame_init();
   if (!gf) {
     *error = "lame_init failed";
@@ -215,6 +219,7 @@ bool EncodeMp3(const std::vector<int16_t>& samples, int channels, int rate, int 
     *error = "lame_init_params failed";
     return false;
   }
+  hold.unlock();
   out->clear();
   const int frames = static_cast<int>(samples.size() / channels);
   const int chunk = 8192;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "tools/datagen/art.h"
 #include "tools/datagen/audio.h"
@@ -270,6 +271,9 @@ bool MakeMusicTrack(int track, const std::string& soundFont, std::vector<uint8_t
   int64_t total = 0;
   std::vector<Event> events = Compose(track, &total);
 
+  // FluidSynth fills shared tables when the first synth is made: make synths one at a time.
+  static std::mutex creation;
+  std::unique_lock<std::mutex> hold(creation);
   fluid_settings_t* settings = new_fluid_settings();
   fluid_settings_setnum(settings, "synth.sample-rate", kSampleRate);
   fluid_settings_setint(settings, "synth.cpu-cores", 1);
@@ -284,6 +288,7 @@ bool MakeMusicTrack(int track, const std::string& soundFont, std::vector<uint8_t
     *error = "cannot load the soundfont " + soundFont;
     return false;
   }
+  hold.unlock();
   std::vector<float> left(static_cast<size_t>(total)), right(static_cast<size_t>(total));
   int64_t pos = 0;
   size_t next = 0;
