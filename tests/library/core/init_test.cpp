@@ -202,22 +202,39 @@ TEST_F(InitTest, ASecondProcessWithTheSameTitleIsRefused) {
     EXPECT_EQ(ProcessMessage(), 0);
 }
 
-// In a death test's child: the library started windowed in a folder of its own.
-void StartInFreshFolder(const char* titlePrefix) {
-    char pattern[] = "/tmp/core_fatal_XXXXXX";
-    std::filesystem::current_path(mkdtemp(pattern));
-    ResetLibrarySeam();
-    ChangeWindowMode(1);
-    SetWindowTitle((titlePrefix + std::to_string(getpid())).c_str());
-    if (InitLibrary() != 0) std::exit(3);
-}
+// A folder for a death test's child, made by the parent (the child is forked from it) and removed
+// by it afterwards.
+class FatalFolder {
+  public:
+    FatalFolder() {
+        char pattern[] = "/tmp/core_fatal_XXXXXX";
+        dir_ = mkdtemp(pattern);
+        GTEST_FLAG_SET(death_test_style, "fast");
+    }
+    ~FatalFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    // In the child: the library started windowed in the folder.
+    void Start(const char* titlePrefix) const {
+        std::filesystem::current_path(dir_);
+        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        ResetLibrarySeam();
+        ChangeWindowMode(1);
+        SetWindowTitle((titlePrefix + std::to_string(getpid())).c_str());
+        if (InitLibrary() != 0) std::exit(3);
+    }
+
+  private:
+    std::string dir_;
+};
 
 TEST(FatalExit, LogsTheMessageEndsTheLibraryAndExitsWithMinusOne) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FatalFolder folder;
     EXPECT_EXIT(
         {
             LogCapture capture;
-            StartInFreshFolder("core-fatal-");
+            folder.Start("core-fatal-");
             EnterLibraryLock();
             // A long message is cut to the formatting buffer, never written past it.
             const std::string longText(3000, 'x');
@@ -232,10 +249,10 @@ TEST(FatalExit, LogsTheMessageEndsTheLibraryAndExitsWithMinusOne) {
 }
 
 TEST(FatalExit, FromAnotherThreadEndsWithoutWaitingForItself) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FatalFolder folder;
     EXPECT_EXIT(
         {
-            StartInFreshFolder("core-fatal-thread-");
+            folder.Start("core-fatal-thread-");
             std::thread other([] {
                 EnterLibraryLock();
                 FatalErrorExit("fatal off the main thread");

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -87,6 +88,11 @@ class StartupTest : public ::testing::Test {
         char pattern[] = "/tmp/core_start_XXXXXX";
         dir_ = mkdtemp(pattern);
         std::filesystem::current_path(dir_);
+        // The second-start lock files go to the runtime folder: keep this test's in its own folder.
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        oldRuntime_ = runtime ? runtime : "";
+        hadRuntime_ = runtime != nullptr;
+        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
         SeamTrace::Take();
         SeamTrace::GraphicsResult() = 0;
         SeamTrace::Chars().clear();
@@ -108,6 +114,10 @@ class StartupTest : public ::testing::Test {
         input::ClearInjectedKeys();
         ResetLibrarySeam();
         std::filesystem::current_path(old_);
+        if (hadRuntime_)
+            setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }
@@ -119,4 +129,6 @@ class StartupTest : public ::testing::Test {
 
   private:
     std::filesystem::path old_;
+    std::string oldRuntime_;
+    bool hadRuntime_ = false;
 };
