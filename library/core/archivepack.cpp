@@ -20,7 +20,7 @@ namespace {
 constexpr size_t kMinMatch = 4;
 constexpr size_t kMaxMatch = 8195;
 constexpr size_t kMaxDistance = size_t(1) << 24;
-constexpr int kHashBits = 17;
+constexpr int kMaxHashBits = 17;
 constexpr int kMaxChain = 96;
 
 uint32_t Load32(const uint8_t* p) {
@@ -29,7 +29,7 @@ uint32_t Load32(const uint8_t* p) {
     return v;
 }
 
-uint32_t Hash4(const uint8_t* p) { return (Load32(p) * 2654435761u) >> (32 - kHashBits); }
+uint32_t Hash4(const uint8_t* p, int bits) { return (Load32(p) * 2654435761u) >> (32 - bits); }
 
 size_t DistanceWidth(size_t distance) {
     size_t field = distance - 1;
@@ -42,14 +42,21 @@ size_t MatchCost(size_t length, size_t distance) { return 2 + (length - 4 > 31 ?
 struct MatchFinder {
     const uint8_t* data;
     size_t size;
+    int bits;
     std::vector<int32_t> head;
     std::vector<int32_t> prev;
 
-    MatchFinder(const uint8_t* d, size_t n) : data(d), size(n), head(size_t(1) << kHashBits, -1), prev(n, -1) {}
+    // A hash table about the size of the data, so that small inputs stay cheap.
+    static int BitsFor(size_t n) {
+        int b = 8;
+        while (b < kMaxHashBits && (size_t(1) << b) < n) ++b;
+        return b;
+    }
+    MatchFinder(const uint8_t* d, size_t n) : data(d), size(n), bits(BitsFor(n)), head(size_t(1) << bits, -1), prev(n, -1) {}
 
     void Insert(size_t p) {
         if (p + kMinMatch > size) return;
-        uint32_t h = Hash4(data + p);
+        uint32_t h = Hash4(data + p, bits);
         prev[p] = head[h];
         head[h] = static_cast<int32_t>(p);
     }
@@ -61,7 +68,7 @@ struct MatchFinder {
         if (p + kMinMatch > size) return;
         size_t limit = std::min(kMaxMatch, size - p);
         long bestGain = 0;
-        int32_t candidate = head[Hash4(data + p)];
+        int32_t candidate = head[Hash4(data + p, bits)];
         for (int chain = 0; candidate >= 0 && chain < kMaxChain; ++chain, candidate = prev[candidate]) {
             size_t c = static_cast<size_t>(candidate);
             size_t distance = p - c;
