@@ -2,6 +2,7 @@
 // fills: the cases where the bytes depend on the loop that runs.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "library/graphics/drawstate.h"
@@ -353,4 +354,31 @@ TEST(SoftwarePixelRules, FillCases) {
     GetDrawState().blendMode = kBlendInternal;
     FillRectMemImg(&h.m, nullptr, 0x12345678);
     EXPECT_EQ(h.buf, hb.buf);
+}
+
+TEST(SoftwarePixelRules, RunTablesOfMemoryImagesDrawLikeThePerPixelPath) {
+    // The run table that memory images build for themselves feeds the run-table path.
+    StateGuard guard;
+    std::mt19937 rng(11);
+    for (int kind = 0; kind < 2; ++kind) {
+        MEMIMG img{};
+        ASSERT_EQ(CreateMemImg(&img, 90, 4, -1, 0, kind, 0, 1, 1), 0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 90; ++x) {
+                uint32_t a = (x / 20) % 3 == 0 ? 0 : ((x / 20) % 3 == 1 ? 255 : rng() & 255);
+                uint32_t v = kind == 1 ? (uint32_t(rng()) & 0xFFFFFF) | a << 24 : (uint32_t(rng()) & 0xFFFF) | a << 16;
+                std::memcpy(img.pixels + y * img.pitch + x * 4, &v, 4);
+            }
+        BuildRowRunTable(&img);
+        img.runTableValid = 1;
+        for (uint32_t mode : {kBlendNone, kBlendAlpha, kBlendMul}) {
+            GetDrawState().blendMode = mode;
+            GetDrawState().blendParam = 100;
+            TestImage a(kind, 0, 0, 96, 6), b(kind, 0, 0, 96, 6);
+            DrawMemImg(&a.m, &img, 3, 1, 1, nullptr);
+            RefDrawMemImg(&b.m, &img, 3, 1, 1, nullptr);
+            EXPECT_EQ(a.buf, b.buf) << kind << " " << mode;
+        }
+        ReleaseMemImg(&img);
+    }
 }
