@@ -39,6 +39,11 @@ bool Contains(const std::string& text, const char* utf8) { return text.find(SJ(u
 
 using InitTest = StartupTest;
 
+int& HeldLock() {
+    static int fd = -1;
+    return fd;
+}
+
 TEST_F(InitTest, StartsAndEndsInOrder) {
     ASSERT_EQ(InitLibrary(), 0);
     EXPECT_TRUE(window::IsOpen());
@@ -61,7 +66,8 @@ TEST_F(InitTest, StartsAndEndsInOrder) {
     for (const char* line : {"システムの情報を出力します\r\n", "REdivuv Ver2.24b\r\n", "ＣＯＭの初期化... 成功しました",
                              "ソフトの二重起動検査... 二重起動はされていませんでした",
                              "ウインドウモード起動用のウインドウを作成します", "ウインドウを閉じようとしています",
-                             "ソフトを終了する準備が整いました", "ＣＯＭを終了... 完了"})
+                             "ソフトを終了する準備が整いました", "ＣＯＭを終了... 完了", "ＯＳ  Linux ",
+                             " ( Build 0  )", "ＭＭＸ命令を使用します\r\n", "メモリ総量:"})
         EXPECT_TRUE(Contains(log, line)) << line;
 }
 
@@ -117,6 +123,8 @@ TEST_F(InitTest, FailedStartsEndEverythingAndAllowAnotherStart) {
         {"graphics cannot start", [] { SeamTrace::GraphicsResult() = -1; }, true},
         {"24-bit colour requested",
          [] { GetLibrarySeam().GetRequestedColorBitDepth = [] { return 24; }; }, false},
+        // Another instance holds the class: the window is never made and no pump thread started.
+        {"window refused", [] { AcquireInstanceLock(GetWindowState().className, &HeldLock()); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,6 +144,7 @@ TEST_F(InitTest, FailedStartsEndEverythingAndAllowAnotherStart) {
             EXPECT_TRUE(Contains(LogText(), "REdivuvは２４ビットカラーモードに対応していません\r\n"));
         }
 
+        ReleaseInstanceLock(&HeldLock());
         InstallRecordingSeam();
         SeamTrace::GraphicsResult() = 0;
         ASSERT_EQ(InitLibrary(), 0);

@@ -185,6 +185,26 @@ TEST_F(MessageTest, WindowModeChangesBeforeAndAfterStart) {
     EXPECT_EQ(ProcessMessage(), 0);
 }
 
+TEST_F(MessageTest, TheWindowScaleSizesTheClientArea) {
+    EnterLibraryLock();
+    SetWindowScale(1.5);
+    LeaveLibraryLock();
+    ASSERT_EQ(InitLibrary(), 0);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window::SdlWindow(), &w, &h);
+    EXPECT_EQ(w, 960);
+    EXPECT_EQ(h, 720);
+    EXPECT_DOUBLE_EQ(GetWindowScale(), 1.5);
+    EndLibrary();
+    EnterLibraryLock();
+    SetWindowScale(0.0); // not positive: 1.0
+    LeaveLibraryLock();
+    ASSERT_EQ(InitLibrary(), 0);
+    SDL_GetWindowSize(window::SdlWindow(), &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+}
+
 TEST(Sizing, DraggingKeepsTheScreenAspectAndSetsTheScale) {
     struct Case {
         int edge;
