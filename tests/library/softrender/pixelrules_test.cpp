@@ -382,3 +382,42 @@ TEST(SoftwarePixelRules, RunTablesOfMemoryImagesDrawLikeThePerPixelPath) {
         ReleaseMemImg(&img);
     }
 }
+
+TEST(SoftwarePixelRules, MoreEdgeCases) {
+    StateGuard guard;
+    // A 32-bit pixel that differs from the transparent colour only in its fourth byte is drawn.
+    TestImage src(1, 0, 0, 2, 1), dst(1, 0, 0, 2, 1);
+    src.m.transColor = 0x00102030;
+    src.Set(0, 0, 0x00102030);
+    src.Set(1, 0, 0x01102030);
+    DrawMemImg(&dst.m, &src.m, 0, 0, 1, nullptr);
+    EXPECT_EQ(dst.Get(0, 0), 0u);
+    EXPECT_EQ(dst.Get(1, 0), 0x01102030u);
+    // Subtracting a zero colour through the run table: (10,10,10) becomes (10,11,11), fourth 0.
+    TestImage zero(1, 0, 0, 1, 1), d2(1, 0, 0, 1, 1);
+    zero.m.transColor = 0xFFFFFFFF;
+    zero.BuildRuns();
+    d2.Set(0, 0, 0xC80A0A0A);
+    GetDrawState().blendMode = kBlendSub;
+    GetDrawState().blendParam = 200;
+    DrawMemImg(&d2.m, &zero.m, 0, 0, 1, nullptr);
+    EXPECT_EQ(d2.Get(0, 0), 0x000B0B0Au);
+    // A direct subtract with p = 0 leaves the destination.
+    GetDrawState().blendParam = 0;
+    d2.Set(0, 0, 0xC80A0A0A);
+    DrawMemImg(&d2.m, &src.m, 0, 0, 0, nullptr);
+    EXPECT_EQ(d2.Get(0, 0), 0xC80A0A0Au);
+    // A draw area of zero width draws nothing.
+    GetDrawState().blendMode = kBlendNone;
+    SetArea(1, 0, 1, 480);
+    TestImage d3(1, 0, 0, 2, 1), before(d3);
+    DrawMemImg(&d3.m, &src.m, 0, 0, 0, nullptr);
+    FillRectMemImg(&d3.m, nullptr, 5);
+    EXPECT_EQ(d3.buf, before.buf);
+    // A fill is brightened once in the shift form: (128,128,128) on 255/128/64 gives 127/64/32.
+    SetArea(0, 0, 640, 480);
+    SetDrawBrightnessRgb(GetDrawState(), 0x808080);
+    TestImage f(1, 0, 0, 1, 1);
+    FillRectMemImg(&f.m, nullptr, 0x00FF8040);
+    EXPECT_EQ(f.Get(0, 0), 0x007F4020u);
+}

@@ -332,3 +332,31 @@ TEST(SoftwareShapes, StretchedGraphDrawsAPieceFromItsOwnPixels) {
     EXPECT_EQ(target.Get(0, 0), 4u);
     EXPECT_EQ(target.Get(5, 0), 6u);
 }
+
+TEST(SoftwareShapes, MaskDrawingGoesToTheMaskImage) {
+    StateGuard guard;
+    static TestImage* mask;
+    TestImage maskImg(1, 0, 0, 16, 16), target(1, 0, 0, 16, 16), before(target);
+    mask = &maskImg;
+    GetSoftwareDrawSeam().getMaskMemImage = [] { return &mask->m; };
+    FillGraphSeam();
+    TestImage piece(1, 0, 0, 4, 4);
+    for (auto& b : piece.buf) b = 0x11;
+    g_piece = &piece;
+    g_pieceW = 4;
+    g_pieceH = 4;
+    ScreenFrameState& f = GetScreenFrameState();
+    f = ScreenFrameState{};
+    f.softwareRendering = 1;
+    f.frontOutput = 1;
+    f.screenDepth = 16;
+    f.maskDrawing = 1;
+    f.drawTargetImage = &target.m;
+    SetArea(0, 0, 16, 16);
+    int dummy = 0;
+    EXPECT_EQ(DrawBoxFilledSoft(0, 0, 2, 2, 9), 0);
+    EXPECT_EQ(DrawGraphStretchedSoft(4, 4, 12, 12, reinterpret_cast<const GraphRecord*>(&dummy), 0, 1, -1), 0);
+    EXPECT_EQ(maskImg.Get(1, 1), 9u);
+    EXPECT_EQ(maskImg.Get(11, 11), 0x11111111u);
+    EXPECT_EQ(target.buf, before.buf);
+}

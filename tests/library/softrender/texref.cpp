@@ -360,3 +360,71 @@ void RefDrawRotateMemImg(MEMIMG* dst, const MEMIMG* src, int32_t cx, int32_t cy,
                 TexelPixel(dst, src, blend, transFlag, st, int(x1 + k), int(y1 + r), int(u >> 18), int(v >> 18));
         }
 }
+
+TestImage MakeTexSource(std::mt19937& rng, int kind, int variant, int w, int h) {
+    TestImage img(kind, variant == 0, variant == 2, w, h);
+    if (variant == 0) {
+        img.m.transColor = 3;
+        for (int i = 0; i < 256; ++i) img.SetPaletteEntry(i, kind == 1 ? uint32_t(rng()) : uint32_t(rng()) & 0xFFFF);
+    } else {
+        img.m.transColor = kind == 1 ? 0x12345678 : 0x1234;
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t v = uint32_t(rng());
+            const int pick = int(rng() % 7);
+            if (variant == 0) {
+                v = pick < 2 ? 3 : v & 0xFF;
+            } else if (variant == 1) {
+                if (kind == 0) v &= 0xFFFF;
+                if (pick < 2) v = img.m.transColor;
+            } else {
+                const uint32_t alphas[] = {0, 255, 1, 254};
+                const uint32_t a = pick < 4 ? alphas[pick] : v >> 24;
+                v = kind == 1 ? (v & 0xFFFFFF) | a << 24 : (v & 0xFF00FFFF) | a << 16;
+            }
+            img.Set(x, y, v);
+        }
+    return img;
+}
+
+TestImage MakeTexBlend(std::mt19937& rng, int w, int h) {
+    TestImage img(2, 0, 0, w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int pick = int(rng() % 5);
+            img.Set(x, y, pick == 0 ? 0 : (pick == 1 ? 255 : rng() & 255));
+        }
+    return img;
+}
+
+TestImage MakeTexDest(std::mt19937& rng, int kind, int w, int h) {
+    TestImage img(kind, 0, 0, w, h);
+    for (auto& b : img.buf) b = uint8_t(rng());
+    return img;
+}
+
+void TexCase::Apply() const {
+    GetDrawState().blendMode = uint32_t(mode);
+    GetDrawState().blendParam = p;
+    SetDrawBrightnessRgb(GetDrawState(), bright);
+}
+
+std::string TexCase::Describe() const {
+    return "kind " + std::to_string(kind) + " variant " + std::to_string(variant) + " mode " + std::to_string(mode) +
+           " p " + std::to_string(p) + " bright " + std::to_string(bright) + " blend " + std::to_string(blend) +
+           " trans " + std::to_string(trans);
+}
+
+std::vector<TexCase> AllTexCases() {
+    std::vector<TexCase> out;
+    for (int kind = 0; kind < 2; ++kind)
+        for (int variant = 0; variant < 3; ++variant)
+            for (int mode = 0; mode <= 5; ++mode)
+                for (int p : {0, 1, 128, 254, 255})
+                    for (uint32_t bright : {uint32_t(0xFFFFFF), uint32_t(0xFA8021)})
+                        for (int blend = 0; blend < 2; ++blend)
+                            for (int trans = 0; trans < 2; ++trans)
+                                out.push_back({kind, variant, mode, p, bright, blend == 1, trans});
+    return out;
+}
