@@ -421,3 +421,23 @@ TEST(SoftwarePixelRules, MoreEdgeCases) {
     FillRectMemImg(&f.m, nullptr, 0x00FF8040);
     EXPECT_EQ(f.Get(0, 0), 0x007F4020u);
 }
+
+TEST(SoftwarePixelRules, GroupedLoopsCompareTheLowPartOfTheTransparentColour) {
+    // The grouped loops (plain store, half sum, p = 255) compare an index with the low byte of the
+    // transparent colour, the others with the whole value: only a value above 255 tells them apart.
+    StateGuard guard;
+    for (int kind = 0; kind < 2; ++kind) {
+        TestImage src(kind, 1, 0, 1, 1);
+        src.m.transColor = 0x103;
+        src.SetPaletteEntry(3, kind == 1 ? 0x00FFFFFF : 0xFFFF);
+        src.Set(0, 0, 3);
+        auto drawn = [&](uint32_t bright) {
+            TestImage dst(kind, 0, 0, 1, 1);
+            SetDrawBrightnessRgb(GetDrawState(), bright);
+            DrawMemImg(&dst.m, &src.m, 0, 0, 2, nullptr);
+            return dst.Get(0, 0) != 0;
+        };
+        EXPECT_FALSE(drawn(kNoBrightness)) << kind;
+        EXPECT_TRUE(drawn(0xFEFEFE)) << kind;
+    }
+}
