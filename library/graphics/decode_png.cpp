@@ -19,7 +19,11 @@ void ReadPngStreamData(png_structp png, png_bytep dst, png_size_t length) {
 [[noreturn]] void PngErrorExit(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarningSilent(png_structp, png_const_charp) {}
 
+int g_pngChecksums = 1;
+
 } // namespace
+
+void SetPngChecksumChecks(int on) { g_pngChecksums = on ? 1 : 0; }
 
 // One function with raw pointers only: a long jump out of libpng skips no destructor.
 int LoadPngGraphImage(StreamData* stream, GraphImage* out) {
@@ -41,6 +45,7 @@ int LoadPngGraphImage(StreamData* stream, GraphImage* out) {
         return -1;
     }
     png_set_read_fn(png, &rd, ReadPngStreamData);
+    if (!g_pngChecksums) png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
     png_set_sig_bytes(png, 0);
     png_set_user_limits(png, static_cast<png_uint_32>(kMaxImageSide), static_cast<png_uint_32>(kMaxImageSide));
     png_read_info(png, info);

@@ -33,6 +33,8 @@ int ReadTgaFile(StreamData* stream, GraphImage* out);
 int ReadDdsFile(StreamData* stream, GraphImage* out);
 int LoadPngGraphImage(StreamData* stream, GraphImage* out);
 int LoadJpegGraphImage(StreamData* stream, GraphImage* out);
+// Off lets the PNG decoder read chunks whose checksums do not match (for fuzzing only). On by default.
+void SetPngChecksumChecks(int on);
 
 // 24-bit (or 32-bit ARGB) image, pitch = width x bytes rounded up to 4, buffer not cleared. 0 or -1.
 int CreateGraphImageBuffer(int width, int height, GraphImage* image);

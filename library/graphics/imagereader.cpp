@@ -40,10 +40,10 @@ bool RewindImageStream(StreamData* stream) {
 
 bool ImageSizeFits(int64_t width, int64_t height, int64_t pitch) {
     return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide && pitch > 0 &&
-           pitch * height <= 0x7FFFFFFF;
+           pitch * height <= kMaxImageBytes;
 }
 
 uint8_t* AllocImagePixels(int64_t pitch, int64_t height) {
-    if (pitch <= 0 || height <= 0 || pitch * height > 0x7FFFFFFF) return nullptr;
+    if (pitch <= 0 || height <= 0 || pitch * height > kMaxImageBytes) return nullptr;
     return static_cast<uint8_t*>(SV_ALLOC(static_cast<size_t>(pitch * height)));
 }

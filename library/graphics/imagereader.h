@@ -33,8 +33,11 @@ class ImageReader {
 
 // The largest width or height a decoder accepts (graph pieces keep their sizes in 16 bits).
 constexpr int64_t kMaxImageSide = 65535;
+// The largest pixel buffer a decoder makes: run-length and compressed formats can describe huge
+// pictures in a few bytes, and every later conversion works in int32 sizes.
+constexpr int64_t kMaxImageBytes = int64_t{1} << 28;
 
-// True when width and height are 1..kMaxImageSide and pitch x height fits in int32.
+// True when width and height are 1..kMaxImageSide and pitch x height is at most kMaxImageBytes.
 bool ImageSizeFits(int64_t width, int64_t height, int64_t pitch);
 
 // Little-endian field readers over a byte buffer.
