@@ -95,10 +95,11 @@ void OnActivate(int active, int minimised) {
 void OnClose() {
     WindowState& s = GetWindowState();
     LogWrite(SJ("ウインドウを閉じようとしています\n"));
-    // Destroying the window: what the destroy message does follows at once.
+    // The window goes off the screen at once; the SDL window itself lives until CloseMainWindow,
+    // after graphics has let go of what it draws with. What the destroy message does follows.
     if (!s.windowDestroyed) {
         window::HoldScreenSaver(0);
-        window::Close();
+        window::Hide();
         LogWrite(SJ("ウインドウが破棄されようとしています\n"));
         s.windowDestroyed = 1;
         LogWrite(SJ("ソフトを終了する準備が整いました\n"));

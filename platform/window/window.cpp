@@ -245,6 +245,12 @@ void Minimize() {
     if (g_window) SDL_MinimizeWindow(g_window);
 }
 
+void Hide() {
+    if (g_window) SDL_HideWindow(g_window);
+}
+
+bool IsHidden() { return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_HIDDEN) != 0; }
+
 void ShowCursor(int show) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }

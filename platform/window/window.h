@@ -74,6 +74,9 @@ int SetClientSize(int width, int height);
 int GetClientRect(int* left, int* top, int* right, int* bottom);
 void Raise();
 void Minimize();
+// Takes the window off the screen; it (and what draws into it) lives on until Close.
+void Hide();
+bool IsHidden();
 void ShowCursor(int show);
 
 // The desktop's size and depth. The depth is bytes per pixel x 8, so the usual X desktop of

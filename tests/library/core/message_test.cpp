@@ -41,10 +41,11 @@ TEST_F(MessageTest, ACloseOrQuitMakesTheNextPassReturnMinusOne) {
         ASSERT_EQ(c.inject(), 0);
         EXPECT_EQ(ProcessMessage(), -1);
         EXPECT_EQ(ProcessMessage(), -1);
-        EXPECT_FALSE(window::IsOpen());
+        EXPECT_TRUE(window::IsHidden());
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(EndLibrary(), 0);
         EXPECT_LT(ElapsedMs(start), 2000u);
+        EXPECT_FALSE(window::IsOpen());
     }
     EXPECT_NE(LogText().find(SJ("ソフトを終了する準備が整いました")), std::string::npos);
 }

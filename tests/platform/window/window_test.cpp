@@ -64,6 +64,11 @@ TEST_F(WindowTest, OpensOneWindowOfTheClientSizeOnlyItsThreadPumps) {
     EXPECT_EQ(window::SetIcon(icon, 2, 2), 0);
     EXPECT_EQ(window::SetIcon(nullptr, 0, 0), 0);
     EXPECT_EQ(window::SetIcon(icon, 0, 2), -1);
+
+    EXPECT_FALSE(window::IsHidden());
+    window::Hide();
+    EXPECT_TRUE(window::IsHidden());
+    EXPECT_TRUE(window::IsOpen());
 }
 
 TEST_F(WindowTest, EventsBecomeWindowProcedureMessages) {
