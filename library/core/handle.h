@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include <source_location>
 #include <vector>
 
 // Handle kinds (bits 27-30 of a handle).
@@ -117,11 +116,10 @@ template <class Record> class HandleTable : public HandleTableBase {
   public:
     using HandleTableBase::HandleTableBase;
 
-    int32_t Add(int32_t reuse, const HandleMessages& messages = {},
-                std::source_location where = std::source_location::current()) {
+    int32_t Add(int32_t reuse, const HandleMessages& messages = {}, const char* file = __builtin_FILE(),
+                int line = __builtin_LINE()) {
         void* memory = nullptr;
-        int32_t handle = AddRaw(reuse, sizeof(Record), messages, where.file_name(),
-                                static_cast<int>(where.line()), &memory);
+        int32_t handle = AddRaw(reuse, sizeof(Record), messages, file, line, &memory);
         if (handle == -1) return -1;
         Record* record = new (memory) Record();
         if constexpr (requires { record->check = 0; }) record->check = HandleCheckOf(handle);
