@@ -231,7 +231,11 @@ int UpdateJoypadState(int index) {
         if (input::ReadPad(rec.device, &state) != 0) {
             if (ProcessMessageUnlocked() != 0) return -1;
             if (ProcessMessageUnlocked() != 0) return -1;
-            if (input::ReadPad(rec.device, &state) != 0) return 0;
+            if (input::ReadPad(rec.device, &state) != 0) {
+                // The pad is gone: its last state must not hold a direction or button down forever.
+                std::memset(&rec.state, 0, sizeof rec.state);
+                return 0;
+            }
         }
         rec.state = state;
         return 0;

@@ -142,6 +142,9 @@ int SDLCALL EventWatch(void*, SDL_Event* e) {
     case SDL_JOYHATMOTION:
         MarkPadChanged(e->jhat.which);
         break;
+    case SDL_JOYDEVICEREMOVED:
+        MarkPadChanged(e->jdevice.which);
+        break;
     default:
         break;
     }

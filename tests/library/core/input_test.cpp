@@ -137,8 +137,15 @@ TEST_F(InputTest, AVirtualPadGivesDirectionsButtonsAndStickValues) {
     GetPadAnalogInput(&x, &y, 0x1001);
     EXPECT_EQ(x, -1000);
     EXPECT_EQ(GetPadInputBits(2), 0); // beyond the pads that are there
-    EndLibrary();
+
+    // A pad unplugged while held reads as released, not stuck.
+    input::ClearInjectedKeys();
+    input::SetVirtualPadButton(hook, 3, true);
+    EXPECT_EQ(GetPadInputBits(1), 0x4 | 0x80);
     input::DetachVirtualPads();
+    EXPECT_EQ(GetPadInputBits(1), 0);
+    GetPadAnalogInput(&x, &y, 1);
+    EXPECT_EQ(x, 0);
 }
 
 TEST_F(InputTest, KeyStatesStartTheInputSystemAndStillFillTheBuffer) {

@@ -143,8 +143,13 @@ TEST(Joypad, VirtualPadIsReadRawWithRangeDeadZoneButtonsAndHats) {
     EXPECT_EQ(s.rgdwPOV[0], 9000u);
     EXPECT_EQ(s.rgdwPOV[1], 0xFFFFFFFFu);
 
-    input::ClosePad(pad);
+    // Unplugged: the change is signalled and reading fails.
+    ASSERT_EQ(input::ReadPad(pad, &s), 0);
+    EXPECT_FALSE(input::PadChanged(pad));
     input::DetachVirtualPads();
+    EXPECT_TRUE(input::PadChanged(pad));
+    EXPECT_EQ(input::ReadPad(pad, &s), -1);
+    input::ClosePad(pad);
     input::Close();
 }
 
