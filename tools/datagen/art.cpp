@@ -133,16 +133,24 @@ std::string GlyphOfCell(int cell) {
 }
 
 void GlyphSheet(Canvas& c, Font& font) {
+  // Names are drawn a cell every 16 px and numbers every 12 px, so each glyph sits in the left
+  // 15 px of its 32 px cell (digits in 12); the keyboard shows the cells 28 px apart.
   for (int cell = 0; cell < 96; ++cell) {
     float x0 = (cell % 16) * 32.0f, y0 = (cell / 16) * 32.0f;
     if (cell == 94) continue;  // the blank
-    if (cell == 95) {          // the end mark: a framed "END"
+    if (cell == 95) {          // the end mark, only ever shown on the keyboard
       c.RoundRect(x0 + 2, y0 + 6, x0 + 30, y0 + 26, 4, Rgb(200, 40, 40));
       c.TextInBox(font, "END", x0 + 4, y0 + 9, x0 + 28, y0 + 23, Rgb(255, 255, 255));
       continue;
     }
-    Color col = cell >= 64 && cell < 74 ? Rgb(255, 240, 120) : Rgb(240, 240, 255);
-    c.TextInBox(font, GlyphOfCell(cell), x0 + 3, y0 + 4, x0 + 29, y0 + 28, col, 1.5f, Rgb(20, 20, 60), 22);
+    bool digit = cell >= 64 && cell < 74;
+    std::string g = GlyphOfCell(cell);
+    float room = digit ? 11.0f : 14.5f;
+    int size = digit ? 17 : 14;
+    while (size > 6 && font.Measure(g, size) > room) --size;
+    float x = x0 + 1 + (room - font.Measure(g, size)) / 2;
+    Color col = digit ? Rgb(255, 240, 120) : Rgb(240, 240, 255);
+    c.Text(font, g, x, y0 + 23, size, col, 1, Rgb(20, 20, 60));
   }
 }
 
