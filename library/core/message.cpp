@@ -60,6 +60,7 @@ void OnActivate(int active, int minimised) {
     if (s.creating) return;
     if (active) {
         s.inactiveWait = 0;
+        if (seam.OnWindowActivated) seam.OnWindowActivated();
         if (seam.RestoreAllSurface2D) seam.RestoreAllSurface2D();
         if (seam.RestoreAllTextures) seam.RestoreAllTextures();
         if (!s.windowMode) {

@@ -53,6 +53,7 @@ struct LibrarySeam {
     int (*ProcessKeyInput)();
     int (*DeleteAllKeyInputs)();
     int (*HandleImeComposition)(const char* utf8, int cursor, int length);
+    int (*OnWindowActivated)(); // the input method's reset when the window becomes active
 
     // Network and HTTP.
     int (*ClearHttpHandleTable)();
