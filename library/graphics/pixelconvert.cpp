@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kDither[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
@@ -310,7 +314,85 @@ template <int SB, int DB, bool KeyAlpha> void ConvertMasked(const Job& j) {
     }
 }
 
+bool Is565(const ColorData* c) {
+    return c->bitDepth == 16 && c->redMask == 0xF800 && c->greenMask == 0x7E0 && c->blueMask == 0x1F &&
+           c->alphaMask == 0;
+}
+
+bool Is888In32(const ColorData* c) {
+    return c->bitDepth == 32 && c->redMask == 0xFF0000 && c->greenMask == 0xFF00 && c->blueMask == 0xFF;
+}
+
+// The library's two screen formats, eight pixels at a time where the processor has SSE2.
+void Convert888To565(const Job& j) {
+    for (int row = 0; row < j.height; ++row) {
+        const uint8_t* s = SrcAt(j, 0, row);
+        uint8_t* d = DstAt(j, 0, row);
+        int i = 0;
+#ifdef __SSE2__
+        const __m128i mr = _mm_set1_epi32(0xF800), mg = _mm_set1_epi32(0x7E0), mb = _mm_set1_epi32(0x1F);
+        for (; i + 8 <= j.width; i += 8) {
+            __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+            __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i + 16));
+            auto pack = [&](__m128i p) {
+                __m128i v = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 8), mr),
+                                                      _mm_and_si128(_mm_srli_epi32(p, 5), mg)),
+                                         _mm_and_si128(_mm_srli_epi32(p, 3), mb));
+                // Sign-extend the 16-bit values so that the saturating pack keeps them exactly.
+                return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+            };
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), _mm_packs_epi32(pack(lo), pack(hi)));
+        }
+#endif
+        for (; i < j.width; ++i) {
+            uint32_t p;
+            std::memcpy(&p, s + 4 * i, 4);
+            auto v = static_cast<uint16_t>(((p >> 8) & 0xF800) | ((p >> 5) & 0x7E0) | ((p >> 3) & 0x1F));
+            std::memcpy(d + 2 * i, &v, 2);
+        }
+    }
+}
+
+void Convert565To888(const Job& j, uint32_t fixed) {
+    for (int row = 0; row < j.height; ++row) {
+        const uint8_t* s = SrcAt(j, 0, row);
+        uint8_t* d = DstAt(j, 0, row);
+        int i = 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128(), f = _mm_set1_epi32(static_cast<int>(fixed));
+        const __m128i mr = _mm_set1_epi32(0xF800), mg = _mm_set1_epi32(0x7E0), mb = _mm_set1_epi32(0x1F);
+        for (; i + 8 <= j.width; i += 8) {
+            __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * i));
+            auto widen = [&](__m128i p) {
+                return _mm_or_si128(_mm_or_si128(f, _mm_slli_epi32(_mm_and_si128(p, mr), 8)),
+                                    _mm_or_si128(_mm_slli_epi32(_mm_and_si128(p, mg), 5),
+                                                 _mm_slli_epi32(_mm_and_si128(p, mb), 3)));
+            };
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), widen(_mm_unpacklo_epi16(w, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i + 16), widen(_mm_unpackhi_epi16(w, zero)));
+        }
+#endif
+        for (; i < j.width; ++i) {
+            uint16_t w;
+            std::memcpy(&w, s + 2 * i, 2);
+            const uint32_t p = w;
+            uint32_t v = fixed | ((p & 0xF800) << 8) | ((p & 0x7E0) << 5) | ((p & 0x1F) << 3);
+            std::memcpy(d + 4 * i, &v, 4);
+        }
+    }
+}
+
 template <bool KeyAlpha> bool DispatchMasked(const Job& j) {
+    if constexpr (!KeyAlpha) {
+        if (Is888In32(j.sf) && Is565(j.df) && j.df->fillerMask == 0) {
+            Convert888To565(j);
+            return true;
+        }
+        if (Is565(j.sf) && Is888In32(j.df) && (j.df->alphaMask == 0 || j.df->alphaMask == 0xFF000000)) {
+            Convert565To888(j, j.df->fillerMask | j.df->alphaMask);
+            return true;
+        }
+    }
     const int sb = j.sf->pixelBytes;
     const int db = j.df->pixelBytes;
 #define SV_CASE(S, D)                                                                                        \
