@@ -206,6 +206,75 @@ TEST_F(MessageTest, TheWindowScaleSizesTheClientArea) {
     EXPECT_EQ(h, 480);
 }
 
+// Counters of the graphics calls the activation changes make.
+struct ActivationCalls {
+    static int& Released() { static int n; return n; }
+    static int& Flagged() { static int n; return n; }
+    static int& Restarted() { static int n; return n; }
+    static int& Played() { static int n; return n; }
+    static int& Paused() { static int n; return n; }
+    static int& ModeChanged() { static int n; return n; }
+    static int& HasDirectDraw() { static int n; return n; }
+    static int& HasCallback() { static int n; return n; }
+    static void Install() {
+        Released() = Flagged() = Restarted() = Played() = Paused() = 0;
+        LibrarySeam& s = GetLibrarySeam();
+        s.ReleaseDirectDrawObject = [] { return ++Released(), 0; };
+        s.FlagScreenForRestore = [] { return ++Flagged(), 0; };
+        s.RestartGraphicsSystem = [] { return ++Restarted(), 0; };
+        s.PlayAllGraphMovies = [] { return ++Played(), 0; };
+        s.PauseAllGraphMovies = [] { return ++Paused(), 0; };
+        s.GetDisplayModeChanged = [] { return ModeChanged(); };
+        s.HasDirectDrawObject = [] { return HasDirectDraw(); };
+        s.HasGraphRestoreCallback = [] { return HasCallback(); };
+    }
+};
+
+// Focus lost, then (from another thread, since the game thread is held) focus back.
+int LoseAndRegainFocus() {
+    window::InjectFocus(0);
+    std::thread other([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        window::InjectFocus(1);
+    });
+    const int r = ProcessMessage();
+    other.join();
+    return r;
+}
+
+TEST_F(MessageTest, FocusChangesRestoreOrCloseAsTheScreenAllows) {
+    struct Case {
+        const char* name;
+        int windowMode, modeChanged, hasDirectDraw, hasCallback;
+        int result, released, flagged, restarted, played, closeRequested;
+    };
+    const Case cases[] = {
+        {"window mode", 1, 0, 1, 1, 0, 0, 0, 0, 1, 0},
+        {"full screen", 0, 0, 1, 1, 0, 0, 1, 1, 0, 0},
+        {"full screen, mode changed, no screen object", 0, 1, 0, 1, 0, 1, 0, 1, 0, 0},
+        {"full screen, mode changed, no restore function", 0, 1, 1, 0, -1, 0, 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChangeWindowMode(c.windowMode);
+        ActivationCalls::Install();
+        ActivationCalls::ModeChanged() = c.modeChanged;
+        ActivationCalls::HasDirectDraw() = c.hasDirectDraw;
+        ActivationCalls::HasCallback() = c.hasCallback;
+        ASSERT_EQ(InitLibrary(), 0);
+        ActivationCalls::Install();
+        EXPECT_EQ(LoseAndRegainFocus(), c.result);
+        EXPECT_EQ(ActivationCalls::Released(), c.released);
+        EXPECT_EQ(ActivationCalls::Flagged(), c.flagged);
+        EXPECT_EQ(ActivationCalls::Restarted(), c.restarted);
+        EXPECT_EQ(ActivationCalls::Played(), c.played);
+        EXPECT_EQ(ActivationCalls::Paused(), 1);
+        EXPECT_EQ(GetCloseRequestedFlag(), c.closeRequested);
+        EndLibrary();
+    }
+    EXPECT_NE(LogText().find(SJ("復元関数が登録されていないため終了します")), std::string::npos);
+}
+
 TEST(Sizing, DraggingKeepsTheScreenAspectAndSetsTheScale) {
     struct Case {
         int edge;
