@@ -145,10 +145,10 @@ void GlyphSheet(Canvas& c, Font& font) {
     }
     bool digit = cell >= 64 && cell < 74;
     std::string g = GlyphOfCell(cell);
-    float room = digit ? 11.0f : 14.5f;
+    float room = digit ? 10.5f : 13.5f;
     int size = digit ? 17 : 14;
     while (size > 6 && font.Measure(g, size) > room) --size;
-    float x = x0 + 1 + (room - font.Measure(g, size)) / 2;
+    float x = x0 + 2.5f + (room - font.Measure(g, size)) / 2;
     Color col = digit ? Rgb(255, 240, 120) : Rgb(240, 240, 255);
     c.Text(font, g, x, y0 + 23, size, col, 1, Rgb(20, 20, 60));
   }
