@@ -66,6 +66,33 @@ void BM_Sprite_DrawMemImg(benchmark::State& state) {
 }
 BENCHMARK(BM_Sprite_DrawMemImg);
 
+// The same sprite on a 16-bit screen: 5:6:5 colour with its alpha byte, 4 bytes a pixel.
+void BM_Sprite16_DrawMemImg(benchmark::State& state) {
+    ResetState();
+    MEMIMG dst{}, spr{};
+    CreateMemImg(&dst, kW, kH, -1, 0, 0, 0, 0, 0);
+    CreateMemImg(&spr, kSprite, kSprite, -1, 0, 0, 0, 1, 1);
+    for (int y = 0; y < kSprite; ++y)
+        for (int x = 0; x < kSprite; ++x) {
+            const uint32_t p = SpritePixel(x, y);
+            const uint32_t c = ((p >> 8) & 0xF800) | ((p >> 5) & 0x7E0) | ((p >> 3) & 0x1F);
+            const uint32_t v = c | (p >> 24) << 16;
+            std::memcpy(spr.pixels + y * spr.pitch + x * 4, &v, 4);
+        }
+    BuildRowRunTable(&spr);
+    spr.runTableValid = 1;
+    int i = 0;
+    for (auto _ : state) {
+        DrawMemImg(&dst, &spr, SpotX(i), SpotY(i), 1, nullptr);
+        i = (i + 1) % kSpots;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kSprite * kSprite);
+    ReleaseMemImg(&spr);
+    ReleaseMemImg(&dst);
+}
+BENCHMARK(BM_Sprite16_DrawMemImg);
+
 void BM_Sprite_SDLBlitBlend(benchmark::State& state) {
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_XRGB8888);
     SDL_Surface* spr = SDL_CreateRGBSurfaceWithFormat(0, kSprite, kSprite, 32, SDL_PIXELFORMAT_ARGB8888);

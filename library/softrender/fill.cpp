@@ -5,6 +5,7 @@
 #include "library/graphics/colordata.h"
 #include "library/graphics/memimg.h"
 #include "library/softrender/blitloops.h"
+#include "library/softrender/simd.h"
 #include "library/softrender/softrender.h"
 #include "library/softrender/solid.h"
 
@@ -17,6 +18,8 @@ void FillRows(uint8_t* row, int pitch, int w, int h, const SolidColour& k) {
         if constexpr (Mode == kBlendNone && Kind == kPix32) {
             uint8_t* d = row;
             for (int x = 0; x < w; ++x, d += 4) Store32(d, k.c);
+        } else if constexpr (Mode == kBlendAlpha && Kind == kPix32) {
+            FillLerpSpan32(row, w, k.c, k.p);
         } else if constexpr (Mode == kBlendNone) {
             // Two pixels per 32-bit store, then the odd last one.
             const uint32_t pair = k.c | k.c << 16;

@@ -108,3 +108,29 @@ void StoreAlphaSpan32(uint8_t* d, const uint8_t* s, int n) {
         std::memcpy(d + 4 * i, &r, 4);
     }
 }
+
+void FillLerpSpan32(uint8_t* d, int n, uint32_t c, uint32_t p) {
+    int i = 0;
+#if defined(__SSE2__)
+    // 16-bit lanes: the colour lanes weigh p, the fourth lane 0, so the destination's fourth byte
+    // comes back unchanged; every lane stays below 65536.
+    const short w = short(p), iw = short(256 - p);
+    const __m128i cw = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(int(c)), _mm_setzero_si128()),
+                                       _mm_set_epi16(0, w, w, w, 0, w, w, w));
+    const __m128i dw = _mm_set_epi16(256, iw, iw, iw, 256, iw, iw, iw);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
+        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(cw, _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), dw)), 8);
+        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(cw, _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), dw)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) {
+        uint32_t dd;
+        std::memcpy(&dd, d + 4 * i, 4);
+        const uint32_t r = Pack888(LerpChannel(Byte(c, 2), Byte(dd, 2), p, 8), LerpChannel(Byte(c, 1), Byte(dd, 1), p, 8),
+                                   LerpChannel(Byte(c, 0), Byte(dd, 0), p, 8), dd >> 24);
+        std::memcpy(d + 4 * i, &r, 4);
+    }
+}
