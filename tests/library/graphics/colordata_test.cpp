@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "library/graphics/api.h"
 #include "library/graphics/colordata.h"
 
 namespace {
@@ -224,8 +225,9 @@ TEST_F(ScreenStateTest, DirectScreenCodes) {
     BuildColorDataUnlocked(&s->screen, 32, 0xFF0000, 0xFF00, 0xFF, 0);
     EXPECT_EQ(GetColorCodeUnlocked(0x12, 0x34, 0x56), 0xFF123456u);
     EXPECT_EQ(GetColorCodeUnlocked(0x112, 0x34, 0x56), 0xFF123456u);
+    EXPECT_EQ(GetColorCode(0x12, 0x34, 0x56), 0xFF123456u);
     int r, g, b;
-    GetColorComponentsUnlocked(0xFF123456, &r, &g, &b);
+    EXPECT_EQ(GetColorComponents(0xFF123456, &r, &g, &b), 0);
     EXPECT_EQ(r, 0x12);
     // Front output: the standard format of the requested depth, whatever the screen's own format.
     s->frontOutput = 1;
