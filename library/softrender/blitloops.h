@@ -81,10 +81,13 @@ void UnscaledLoop(const BlitRun& r) {
     using S = SrcPix<Kind, Src>;
     constexpr int db = kDstBpp<Kind>;
     constexpr bool alphaIgnored = Src == kSrcAlpha && Mode == kBlendNone && !Bright && !Blend && !Trans;
-    if constexpr (Kind == kPix32 && Src == kSrcAlpha && Mode == kBlendNone && !Bright && !Blend && Trans) {
+    if constexpr (Src == kSrcAlpha && Mode == kBlendNone && !Bright && !Blend && Trans) {
         uint8_t* d = r.dst;
         const uint8_t* s = r.src;
-        for (int y = 0; y < r.h; ++y, d += r.w * 4 + r.dstSkip, s += r.w * 4 + r.srcSkip) StoreAlphaSpan32(d, s, r.w);
+        for (int y = 0; y < r.h; ++y, d += r.w * db + r.dstSkip, s += r.w * 4 + r.srcSkip) {
+            if constexpr (Kind == kPix32) StoreAlphaSpan32(d, s, r.w);
+            else StoreAlphaSpan16(d, s, r.w);
+        }
         return;
     }
     uint8_t* d = r.dst;
@@ -172,7 +175,7 @@ void RunTableLoop(const BlitRun& r) {
     uint8_t* d = r.dst;
     const uint8_t* s = r.src;
     const uint8_t* b = r.blend;
-    if constexpr (Kind == kPix32 && Src == kSrcAlpha && Mode == kBlendNone && !Bright && !Blend) {
+    if constexpr (Src == kSrcAlpha && Mode == kBlendNone && !Bright && !Blend) {
         // The runs classify exactly as the alpha rules do, and the vector store skips transparent
         // groups as cheaply as the runs would: the per-pixel form gives the same bytes faster.
         UnscaledLoop<Kind, Src, Mode, false, false, true, PixelSpecial::kNone>(r);

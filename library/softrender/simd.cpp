@@ -134,3 +134,53 @@ void FillLerpSpan32(uint8_t* d, int n, uint32_t c, uint32_t p) {
         std::memcpy(d + 4 * i, &r, 4);
     }
 }
+
+void StoreAlphaSpan16(uint8_t* d, const uint8_t* s, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const __m128i ff = _mm_set1_epi16(255), one = _mm_set1_epi16(1), k256 = _mm_set1_epi16(256);
+    const __m128i m5 = _mm_set1_epi16(31), m6 = _mm_set1_epi16(63);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+        const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i + 16));
+        // Eight alphas and colours as 16-bit lanes (the colour sign-extended so the signed pack
+        // keeps its bits).
+        const __m128i a = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(s0, 16), byte),
+                                          _mm_and_si128(_mm_srli_epi32(s1, 16), byte));
+        const __m128i c = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(s0, 16), 16),
+                                          _mm_srai_epi32(_mm_slli_epi32(s1, 16), 16));
+        const __m128i opaque = _mm_cmpeq_epi16(a, ff);
+        if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), c);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(a, _mm_setzero_si128())) == 0xFFFF) continue;
+        const __m128i w = _mm_add_epi16(a, _mm_and_si128(opaque, one));
+        const __m128i iw = _mm_sub_epi16(k256, w);
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i));
+        auto mix = [&](__m128i cf, __m128i df) {
+            return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(cf, w), _mm_mullo_epi16(df, iw)), 8);
+        };
+        const __m128i r = mix(_mm_srli_epi16(c, 11), _mm_srli_epi16(dv, 11));
+        const __m128i g = mix(_mm_and_si128(_mm_srli_epi16(c, 5), m6), _mm_and_si128(_mm_srli_epi16(dv, 5), m6));
+        const __m128i b = mix(_mm_and_si128(c, m5), _mm_and_si128(dv, m5));
+        const __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), out);
+    }
+#endif
+    for (; i < n; ++i) {
+        uint32_t v;
+        std::memcpy(&v, s + 4 * i, 4);
+        const uint32_t a = (v >> 16) & 255, c = v & 0xFFFF;
+        if (a == 0) continue;
+        uint16_t out = uint16_t(c);
+        if (a != 255) {
+            uint16_t dd;
+            std::memcpy(&dd, d + 2 * i, 2);
+            out = uint16_t(Pack565(LerpChannel(Red565(c), Red565(dd), a, 8), LerpChannel(Green565(c), Green565(dd), a, 8),
+                                   LerpChannel(Blue565(c), Blue565(dd), a, 8)));
+        }
+        std::memcpy(d + 2 * i, &out, 2);
+    }
+}

@@ -177,24 +177,25 @@ TEST(SoftwareBlitDifferential, WideAlphaSpritesMatchTheReference) {
     // single translucent pixels.
     StateGuard guard;
     std::mt19937 rng(42);
-    TestImage src(1, 0, 1, 45, 7);
-    for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < 45; ++x) {
-            const int zone = (x / 9 + y) % 4;
-            uint32_t a = zone == 0 ? 0 : (zone == 1 ? 255 : rng() & 255);
-            if (rng() % 7 == 0) a = rng() % 3 == 0 ? 0 : 255;
-            src.Set(x, y, (uint32_t(rng()) & 0xFFFFFF) | a << 24);
-        }
-    src.BuildRuns();
-    TestImage dst0 = MakeDest(rng, 1, 60, 12);
-    GetDrawState().blendMode = kBlendNone;
-    SetDrawBrightnessRgb(GetDrawState(), kNoBrightness);
-    SetArea(0, 0, 60, 12);
-    for (int trans : {1, 2})
-        for (int x : {0, 3, -5, 20}) {
-            TestImage a(dst0), b(dst0);
-            DrawMemImg(&a.m, &src.m, x, 2, trans, nullptr);
-            RefDrawMemImg(&b.m, &src.m, x, 2, trans, nullptr);
-            EXPECT_EQ(a.buf, b.buf) << "trans " << trans << " x " << x;
-        }
+    for (int kind = 0; kind < 2; ++kind) {
+        TestImage src(kind, 0, 1, 45, 7);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 45; ++x) {
+                const int zone = (x / 9 + y) % 4;
+                uint32_t a = zone == 0 ? 0 : (zone == 1 ? 255 : rng() & 255);
+                if (rng() % 7 == 0) a = rng() % 3 == 0 ? 0 : 255;
+                const uint32_t v = uint32_t(rng());
+                src.Set(x, y, kind == 1 ? (v & 0xFFFFFF) | a << 24 : (v & 0xFF00FFFF) | a << 16);
+            }
+        src.BuildRuns();
+        TestImage dst0 = MakeDest(rng, kind, 60, 12);
+        SetArea(0, 0, 60, 12);
+        for (int trans : {1, 2})
+            for (int x : {0, 3, -5, 20}) {
+                TestImage a(dst0), b(dst0);
+                DrawMemImg(&a.m, &src.m, x, 2, trans, nullptr);
+                RefDrawMemImg(&b.m, &src.m, x, 2, trans, nullptr);
+                EXPECT_EQ(a.buf, b.buf) << "kind " << kind << " trans " << trans << " x " << x;
+            }
+    }
 }
