@@ -131,10 +131,11 @@ bool Generate(const Options& options, std::string* error) {
     const auto packStart = Clock::now();
     if (!WritePackedData(root.string(), (root / "Data.dat").string(), error)) return false;
     if (options.progress) {
-      char line[160];
-      std::snprintf(line, sizeof line, "dat     1 file   %8.1f MB  %6.2f s  (Data.dat, key \"%s\")\n",
+      char line[600];
+      std::snprintf(line, sizeof line, "dat     1 file   %8.1f MB  %6.2f s  %s (key \"%s\")\n",
                     fs::file_size(root / "Data.dat") / 1e6,
-                    std::chrono::duration<double>(Clock::now() - packStart).count(), kArchiveKeyString);
+                    std::chrono::duration<double>(Clock::now() - packStart).count(),
+                    (root / "Data.dat").string().c_str(), kArchiveKeyString);
       *options.progress << line << std::flush;
     }
   }

@@ -282,13 +282,13 @@ bool MakeMusicTrack(int track, const std::string& soundFont, std::vector<uint8_t
   fluid_settings_setnum(settings, "synth.gain", 0.5);
   fluid_settings_setint(settings, "synth.polyphony", 128);
   fluid_synth_t* synth = new_fluid_synth(settings);
+  hold.unlock();  // loading goes through FluidSynth's own locked sample cache
   if (!synth || fluid_synth_sfload(synth, soundFont.c_str(), 1) == FLUID_FAILED) {
     if (synth) delete_fluid_synth(synth);
     delete_fluid_settings(settings);
     *error = "cannot load the soundfont " + soundFont;
     return false;
   }
-  hold.unlock();
   std::vector<float> left(static_cast<size_t>(total)), right(static_cast<size_t>(total));
   int64_t pos = 0;
   size_t next = 0;
