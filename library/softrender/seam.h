@@ -23,7 +23,10 @@ struct SoftwareDrawSeam {
     void (*endScene3D)();
     // Opens the frame on the draw target: pieceHandle -1 for none; rectangles as x1, y1, x2, y2.
     // 0, or -1 when nothing can be drawn (an empty clipped destination included). On success the
-    // frame state's softDrawImage (and softSourceImage with a piece) are set.
+    // frame state's softDrawImage (and softSourceImage with a piece) are set: the draw image
+    // addresses draw-target coordinates (at least the clipped destination rectangle valid), the
+    // source image has the piece's width and height and addresses piece coordinates (at least the
+    // source rectangle valid), since the stretch steps are worked out from the source's size.
     int (*beginSoftwareDraw)(int pieceHandle, int surfaceCopy, const int32_t* srcRect, const int32_t* dstRect,
                              int ownFormat, uint32_t* colour1, uint32_t* colour2);
     int (*flushSoftwareDraw)();
