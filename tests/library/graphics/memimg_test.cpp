@@ -294,6 +294,35 @@ TEST(MemImg, TransferClipsAndConverts) {
     ReleaseGraphImage(&g);
 }
 
+TEST(MemImg, CopiesOutOfMemoryImages) {
+    MEMIMG a{}, b{}, alpha{};
+    ASSERT_EQ(CreateMemImg(&a, 4, 2, -1, 0, 0, 0, 0, 0), 0);
+    ASSERT_EQ(CreateMemImg(&b, 4, 2, -1, 0, 1, 0, 0, 0), 0);
+    ASSERT_EQ(CreateMemImg(&alpha, 4, 2, -1, 0, 1, 0, 1, 0), 0);
+    FillMemImgRect(&a, nullptr, 0xF800);
+    FillMemImgRect(&b, nullptr, 0);
+    // Between memory images, clipped at the destination's edge.
+    ImageRect r{0, 0, 4, 2};
+    ASSERT_EQ(ConvertMemImgRect(&b, &a, &r, 2, 1), 0);
+    uint32_t v;
+    std::memcpy(&v, b.pixels + b.pitch + 3 * 4, 4);
+    EXPECT_EQ(v, 0xFFF80000u);
+    std::memcpy(&v, b.pixels + b.pitch + 1 * 4, 4);
+    EXPECT_EQ(v, 0u);
+    // Into a GraphImage in its own format; images with alpha are not copied.
+    GraphImage g{};
+    ASSERT_EQ(CreateGraphImageBuffer(3, 1, &g), 0);
+    std::memset(g.pixels, 7, static_cast<size_t>(g.pitch));
+    ASSERT_EQ(CopyMemImgToGraphImage(&g, &a, 0, 0, 2, 1, 1, 0), 0);
+    EXPECT_EQ(std::vector<uint8_t>(g.pixels, g.pixels + 9), (std::vector<uint8_t>{7, 7, 7, 0, 0, 248, 0, 0, 248}));
+    ASSERT_EQ(CopyMemImgToGraphImage(&g, &alpha, 0, 0, 1, 1, 0, 0), 0);
+    EXPECT_EQ(g.pixels[0], 7);
+    ReleaseGraphImage(&g);
+    ReleaseMemImg(&a);
+    ReleaseMemImg(&b);
+    ReleaseMemImg(&alpha);
+}
+
 TEST(MemImg, ScreenAndDepthImages) {
     MEMIMG z{};
     ASSERT_EQ(CreateZBufferMemImg(&z, 10, 2), 0);
