@@ -133,9 +133,9 @@ void AddDrums(Score& s, int style, double barBeat, bool fill, bool crash) {
       if (e == 4) s.Note(ch, 38, 100, b, 0.5);
       s.Note(ch, 42, 55, b, 0.5);
     } else {
+      // Rock: kicks on 1, the "and" of 2, 3 and 4; driving: four on the floor and a pickup.
       bool kick = style == 3 ? (e % 2 == 0 || e == 7) : (e == 0 || e == 3 || e == 4 || e == 6);
-      if (kick && !(e == 2 || e == 6) ) s.Note(ch, 36, 100, b, 0.5);
-      if (style == 2 && e == 6) s.Note(ch, 36, 90, b, 0.5);
+      if (kick) s.Note(ch, 36, e % 2 ? 85 : 100, b, 0.5);
       if (e == 2 || e == 6) s.Note(ch, 38, 105, b, 0.5);
       s.Note(ch, e == 7 && style == 3 ? 46 : 42, onBeat ? 75 : 55, b, 0.5);
     }
