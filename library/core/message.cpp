@@ -17,7 +17,13 @@
 
 namespace {
 
-sys::Thread g_pumpThread;
+// A program that ends without EndLibrary must not wait forever for the pump thread at exit:
+// the end flag goes up before the thread is joined.
+struct PumpThreadHolder {
+    sys::Thread thread;
+    ~PumpThreadHolder() { GetWindowState().endFlag.store(1); }
+};
+PumpThreadHolder g_pump;
 int g_inKeyInput = 0;
 
 void PutChar(int code) {
@@ -242,7 +248,7 @@ int ProcessMessageUnlocked() {
 int StartPumpThread() {
     WindowState& s = GetWindowState();
     s.pumpThreadEnded.store(0);
-    if (!g_pumpThread.Start(PumpThreadProc)) return -1;
+    if (!g_pump.thread.Start(PumpThreadProc)) return -1;
     s.pumpThreadStarted = 1;
     return 0;
 }
@@ -252,7 +258,7 @@ void WaitForPumpThread() {
     if (!s.pumpThreadStarted) return;
     // The thread may be waiting for the lock this thread holds: let it see the end flag.
     WakeLibraryLockWaiters();
-    g_pumpThread.Join();
+    g_pump.thread.Join();
     s.pumpThreadStarted = 0;
 }
 

@@ -273,3 +273,17 @@ TEST(FatalExit, FromAnotherThreadEndsWithoutWaitingForItself) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ProcessEnd, WithoutEndLibraryTheProgramStillExits) {
+    FatalFolder folder;
+    EXPECT_EXIT(
+        {
+            folder.Start("core-exit-");
+            std::exit(7);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
+} // namespace
