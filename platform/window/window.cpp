@@ -279,8 +279,15 @@ void HoldScreenSaver(int hold) {
 }
 
 int GetMouse(int* x, int* y) {
+    // Where the cursor is on the desktop, relative to the client area, inside it or not.
     int mx = 0, my = 0;
-    if (g_window) SDL_GetMouseState(&mx, &my);
+    if (g_window) {
+        int wx = 0, wy = 0;
+        SDL_GetGlobalMouseState(&mx, &my);
+        SDL_GetWindowPosition(g_window, &wx, &wy);
+        mx -= wx;
+        my -= wy;
+    }
     if (x) *x = mx;
     if (y) *y = my;
     return g_window ? 0 : -1;

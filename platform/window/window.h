@@ -86,7 +86,7 @@ int GetDesktopMode(int* width, int* height, int* bits);
 // Holds the screen saver off (hold 1) or lets it run again (0), for this process only.
 void HoldScreenSaver(int hold);
 
-// Mouse position relative to the client area, in window pixels.
+// Mouse position relative to the client area (outside it too), in window pixels.
 int GetMouse(int* x, int* y);
 
 // Pumps SDL's queue and takes the next translated message: 1 with a message, 0 when the queue holds

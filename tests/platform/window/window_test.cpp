@@ -218,6 +218,14 @@ TEST(RealDisplay, OpensATitledWindowAndAClickOnCloseArrives) {
     EXPECT_EQ(b - t, 480);
     window::HoldScreenSaver(1);
     EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    // The mouse relative to the client area, also outside it.
+    for (int dx : {100, -20}) {
+        ASSERT_EQ(SDL_WarpMouseGlobal(l + dx, t + 50), 0);
+        int mx = 0, my = 0;
+        ASSERT_EQ(window::GetMouse(&mx, &my), 0);
+        EXPECT_EQ(mx, dx);
+        EXPECT_EQ(my, 50);
+    }
     ASSERT_EQ(window::InjectClose(), 0);
     bool closed = false;
     window::Message m;
