@@ -148,3 +148,4 @@ void AudioSetFaults(uint32_t faults);          // each set bit makes that operat
 void AudioFailDuplicatesAfter(int count);      // duplicates fail after count more; -1 = never
 void AudioOverrideCaps(const AudioCaps* caps); // null restores the device's own
 uint32_t AudioLiveBufferCount();
+void AudioUseSimd(bool on); // off: the plain loops only (they must give the same output)

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/audio/mixer_state.h"
 
 namespace {
@@ -25,12 +29,89 @@ template <int Bits, int Channels> struct Sample {
     }
 };
 
+// Interpolation and volume in one step: the two neighbouring frames weighted by 14-bit weights
+// that already carry the Q16 gain (at full volume and no fraction the sample comes out exact).
+struct Weights {
+    int32_t w0, w1;
+};
+inline Weights WeightsAt(uint64_t pos, int32_t gain) {
+    const int32_t f = int32_t((pos >> 18) & 0x3FFF);
+    return {((16384 - f) * gain) >> 16, (f * gain) >> 16};
+}
+inline int32_t Blend(int32_t s0, int32_t s1, Weights w) {
+    return (s0 * w.w0 + s1 * w.w1) >> 14;
+}
+
+// The same sums eight samples (four frames) at a time, for 16-bit stereo on processors with AVX2.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) uint64_t MixStereo16Avx2(const uint8_t* data, uint64_t pos, uint64_t step,
+                                                         int32_t gain, int32_t* accum, uint32_t n,
+                                                         uint32_t* done) {
+    uint32_t i = 0;
+    if (step == kOne && (pos & 0xFFFFFFFFu) == 0) {
+        const int16_t* src = reinterpret_cast<const int16_t*>(data) + (pos >> 32) * 2;
+        const __m256i g = _mm256_set1_epi32(gain);
+        for (; i + 4 <= n; i += 4) {
+            __m128i s;
+            std::memcpy(&s, src + 2 * i, 16);
+            __m256i v = _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_cvtepi16_epi32(s), g), 16);
+            __m256i* a = reinterpret_cast<__m256i*>(accum + 2 * i);
+            _mm256_storeu_si256(a, _mm256_add_epi32(_mm256_loadu_si256(a), v));
+        }
+        *done = i;
+        return pos + uint64_t(i) * step;
+    }
+    const __m256i g = _mm256_set1_epi64x(gain);
+    const __m256i full = _mm256_set1_epi64x(16384);
+    const __m256i mask = _mm256_set1_epi64x(0x3FFF);
+    const __m256i step4 = _mm256_set1_epi64x(int64_t(step * 4));
+    __m256i vpos = _mm256_set_epi64x(int64_t(pos + 3 * step), int64_t(pos + 2 * step), int64_t(pos + step),
+                                     int64_t(pos));
+    for (; i + 4 <= n; i += 4) {
+        // Each frame and the next as one 64-bit load: L0 R0 L1 R1, reordered to L0 L1 R0 R1.
+        int64_t f0, f1, f2, f3;
+        std::memcpy(&f0, data + (pos >> 32) * 4, 8);
+        std::memcpy(&f1, data + ((pos + step) >> 32) * 4, 8);
+        std::memcpy(&f2, data + ((pos + 2 * step) >> 32) * 4, 8);
+        std::memcpy(&f3, data + ((pos + 3 * step) >> 32) * 4, 8);
+        __m256i v = _mm256_set_epi64x(f3, f2, f1, f0);
+        v = _mm256_shufflelo_epi16(v, _MM_SHUFFLE(3, 1, 2, 0));
+        v = _mm256_shufflehi_epi16(v, _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i f = _mm256_and_si256(_mm256_srli_epi64(vpos, 18), mask);
+        const __m256i w1 = _mm256_srli_epi64(_mm256_mul_epu32(f, g), 16);
+        const __m256i w0 = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_sub_epi64(full, f), g), 16);
+        __m256i w = _mm256_or_si256(w0, _mm256_slli_epi64(w1, 16));
+        w = _mm256_or_si256(w, _mm256_slli_epi64(w, 32));
+        const __m256i out = _mm256_srai_epi32(_mm256_madd_epi16(v, w), 14);
+        __m256i* a = reinterpret_cast<__m256i*>(accum + 2 * i);
+        _mm256_storeu_si256(a, _mm256_add_epi32(_mm256_loadu_si256(a), out));
+        vpos = _mm256_add_epi64(vpos, step4);
+        pos += 4 * step;
+    }
+    *done = i;
+    return pos;
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+bool g_simdAllowed = true;
+
 // Mixes output frames [0, n) from frame positions that keep idx + 1 inside the buffer, so the
 // inner loop needs no bounds test.
 template <int Bits, int Channels>
 inline uint64_t MixSpan(const uint8_t* data, uint64_t pos, uint64_t step, int32_t gain, int32_t* accum,
                         uint32_t n) {
     using S = Sample<Bits, Channels>;
+#if defined(__x86_64__)
+    if constexpr (Bits == 16 && Channels == 2) {
+        if (kHasAvx2 && g_simdAllowed) {
+            uint32_t done = 0;
+            pos = MixStereo16Avx2(data, pos, step, gain, accum, n, &done);
+            accum += 2 * done;
+            n -= done;
+        }
+    }
+#endif
     if (step == kOne && (pos & 0xFFFFFFFFu) == 0) {
         uint32_t idx = uint32_t(pos >> 32);
         for (uint32_t i = 0; i < n; ++i) {
@@ -43,14 +124,12 @@ inline uint64_t MixSpan(const uint8_t* data, uint64_t pos, uint64_t step, int32_
     }
     for (uint32_t i = 0; i < n; ++i) {
         uint32_t idx = uint32_t(pos >> 32);
-        int32_t f = int32_t((pos >> 17) & 0x7FFF);
+        const Weights w = WeightsAt(pos, gain);
         int32_t l0, r0, l1, r1;
         S::Get(data, idx, l0, r0);
         S::Get(data, idx + 1, l1, r1);
-        int32_t l = l0 + (((l1 - l0) * f) >> 15);
-        int32_t r = r0 + (((r1 - r0) * f) >> 15);
-        accum[2 * i] += (l * gain) >> 16;
-        accum[2 * i + 1] += (r * gain) >> 16;
+        accum[2 * i] += Blend(l0, l1, w);
+        accum[2 * i + 1] += Blend(r0, r1, w);
         pos += step;
     }
     return pos;
@@ -94,11 +173,9 @@ template <int Bits, int Channels> void MixTyped(AudioBuffer& b, int32_t* accum, 
             l1 = l0;
             r1 = r0;
         }
-        int32_t f = int32_t((pos >> 17) & 0x7FFF);
-        int32_t l = l0 + (((l1 - l0) * f) >> 15);
-        int32_t r = r0 + (((r1 - r0) * f) >> 15);
-        accum[2 * done] += (l * gain) >> 16;
-        accum[2 * done + 1] += (r * gain) >> 16;
+        const Weights w = WeightsAt(pos, gain);
+        accum[2 * done] += Blend(l0, l1, w);
+        accum[2 * done + 1] += Blend(r0, r1, w);
         pos += step;
         ++done;
     }
@@ -106,6 +183,11 @@ template <int Bits, int Channels> void MixTyped(AudioBuffer& b, int32_t* accum, 
 }
 
 } // namespace
+
+void AudioUseSimd(bool on) {
+    std::lock_guard<std::mutex> guard(AudioMixer().lock);
+    g_simdAllowed = on;
+}
 
 uint64_t AudioStepOf(const AudioBuffer& buffer) {
     uint64_t hz = buffer.frequency_ ? buffer.frequency_ : buffer.format_.samplesPerSec;

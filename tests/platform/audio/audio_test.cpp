@@ -224,6 +224,35 @@ TEST_F(Mixer, FrequencyResamplesAndMovesTheCursor) {
     EXPECT_EQ(hz, 44100u);
 }
 
+TEST_F(Mixer, VectorAndPlainLoopsGiveTheSameOutput) {
+    struct Case {
+        uint32_t hz;
+        int32_t volume;
+    } cases[] = {{44100, 0}, {44100, -700}, {22050, 0}, {31234, -1500}, {96001, -10}, {100, -3000}};
+    std::vector<int16_t> data;
+    for (int i = 0; i < 5000; ++i) {
+        data.push_back(int16_t((i * 7919) % 65536 - 32768));
+        data.push_back(int16_t((i * 104729) % 65536 - 32768));
+    }
+    for (const Case& c : cases) {
+        std::vector<int16_t> out[2];
+        for (int simd = 0; simd < 2; ++simd) {
+            AudioUseSimd(simd == 1);
+            AudioBuffer* b = Stereo(data);
+            b->SetFrequency(c.hz);
+            b->SetVolume(c.volume);
+            b->SetCurrentPosition(4 * 13);
+            b->Play(true);
+            out[simd] = Mix(3001);
+            std::vector<int16_t> more = Mix(17001);
+            out[simd].insert(out[simd].end(), more.begin(), more.end());
+            b->Stop();
+        }
+        EXPECT_EQ(out[0], out[1]) << c.hz << " Hz, " << c.volume;
+    }
+    AudioUseSimd(true);
+}
+
 TEST_F(Mixer, EightBitAndMonoReachBothChannels) {
     AudioBuffer* b8 = AudioCreateBuffer(Pcm(1, 8, 44100), 4, 0);
     made_.push_back(b8);
