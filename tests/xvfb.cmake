@@ -8,5 +8,7 @@ if(SV_XVFB_RUN)
     WORKING_DIRECTORY ${work})
   set_tests_properties(${exe}_xvfb PROPERTIES
     ENVIRONMENT "SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:fast_unwind_on_malloc=0"
-    TIMEOUT 120)
+    TIMEOUT 120
+    # Two "xvfb-run -a" started together may pick the same display number.
+    RESOURCE_LOCK xvfb)
 endif()
