@@ -18,6 +18,7 @@
 #include "tools/datagen/generate.h"
 #include "tools/datagen/imagefile.h"
 #include "tools/datagen/manifest.h"
+#include "tools/archive/archivetool.h"
 #include "tools/datagen/pack.h"
 #include "library/core/archive.h"
 #include "library/core/threadedfile.h"
@@ -310,6 +311,19 @@ TEST(DatagenTree, PackedVariantHoldsEveryFileUnderBothSpellings) {
   }
   CloseArchive(&state);
   EXPECT_EQ(ThreadFileLiveThreads(), 0);
+  // The archive tool's listing: every file once, the case twins merged into one folder each.
+  archivetool::KeyChoice key;
+  key.kind = archivetool::KeyChoice::String;
+  key.keyString = datagen::kArchiveKeyString;
+  std::vector<archivetool::ListedEntry> listed;
+  std::string why;
+  ASSERT_EQ(archivetool::ListArchive(dat, key, &listed, &why), 0) << why;
+  std::set<std::string> files, folders;
+  for (const auto& l : listed) (l.directory ? folders : files).insert(l.path);
+  EXPECT_EQ(files.size(), datagen::Manifest().size());
+  EXPECT_TRUE(folders.count("sound/Player/") && folders.count("sound/others/"));
+  EXPECT_FALSE(folders.count("sound/player/") || folders.count("sound/Others/"));
+  EXPECT_TRUE(files.count("sound/Player/death.wav") && files.count("sound/others/timecount.wav"));
   // Under another key it is no archive at all.
   EXPECT_EQ(OpenArchiveStreamed(&state, dat.c_str(), "other"), -1);
   // Packing the same tree again gives the same bytes.
