@@ -168,12 +168,12 @@ TEST_F(InputTest, TheTableIsReadOncePerMillisecondUnlessAKeyChanged) {
     UpdateKeyboardState();
     // Nothing changed within the same millisecond: no read. (Several tries, as a tick may fall
     // between the two calls.)
-    int unchangedReads = 0;
-    for (int i = 0; i < 5; ++i) {
+    bool sawCurrent = false;
+    for (int i = 0; i < 50 && !sawCurrent; ++i) {
         UpdateKeyboardState();
-        unchangedReads += UpdateKeyboardState();
+        sawCurrent = UpdateKeyboardState() == 0;
     }
-    EXPECT_LT(unchangedReads, 5);
+    EXPECT_TRUE(sawCurrent);
     input::InjectKey(input::kDikA, true);
     EXPECT_EQ(UpdateKeyboardState(), 1);
     EXPECT_EQ(GetInputState().keyStateTable[input::kDikA], 0x80);

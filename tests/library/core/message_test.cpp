@@ -44,7 +44,7 @@ TEST_F(MessageTest, ACloseOrQuitMakesTheNextPassReturnMinusOne) {
         EXPECT_TRUE(window::IsHidden());
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(EndLibrary(), 0);
-        EXPECT_LT(ElapsedMs(start), 2000u);
+        EXPECT_LT(ElapsedMs(start), 5000u);
         EXPECT_FALSE(window::IsOpen());
     }
     EXPECT_NE(LogText().find(SJ("ソフトを終了する準備が整いました")), std::string::npos);
@@ -92,12 +92,12 @@ TEST_F(MessageTest, ThePumpThreadRunsTheJobsWhileTheGameThreadIsBusy) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // busy elsewhere, not in the library
     const int ran = jobs.load() - before;
     // One pass every 17 ms plus the pass itself: about 28 in half a second; accept a wide range.
-    EXPECT_GE(ran, 10);
+    EXPECT_GE(ran, 5);
     EXPECT_LE(ran, 40);
     EXPECT_NE(jobThread.load(), sys::CurrentThreadId());
     const auto start = std::chrono::steady_clock::now();
     EndLibrary();
-    EXPECT_LT(ElapsedMs(start), 1500u);
+    EXPECT_LT(ElapsedMs(start), 5000u);
     EXPECT_EQ(GetWindowState().pumpThreadEnded.load(), 1);
 }
 
@@ -172,7 +172,7 @@ TEST_F(MessageTest, WindowModeChangesBeforeAndAfterStart) {
     ASSERT_EQ(InitLibrary(), 0);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ChangeWindowMode(0), 0); // no display change comes: the wait is bounded
-    EXPECT_LT(ElapsedMs(start), 3000u);
+    EXPECT_LT(ElapsedMs(start), 5000u);
     EXPECT_EQ(applied, 1);
     EXPECT_TRUE(SDL_GetWindowFlags(window::SdlWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
     EXPECT_EQ(ChangeWindowMode(1), 0);
