@@ -212,8 +212,12 @@ void SidePanel(Canvas& c, Font& font, Color theme, const std::string& header,
   c.FillRect(0, 0, 3, h, Shade(theme, 1.2f));
   c.FillRect(w - 3, 0, w, h, Shade(theme, 1.2f));
   if (!header.empty()) c.TextInBox(font, header, 6, 4, w - 6, 30, Rgb(255, 255, 255), 1.5f, Shade(theme, 0.2f));
-  for (const auto& row : rows)
-    c.TextInBox(font, row.second, 6, row.first, w * 0.55f, row.first + 14, Rgb(230, 230, 240), 0, Rgb(0, 0, 0), 11);
+  // Row labels to the left, clear of the values the panel draws from about a third across.
+  for (const auto& row : rows) {
+    int size = 10;
+    while (size > 7 && font.Measure(row.second, size) > w * 0.33f) --size;
+    c.Text(font, row.second, 6, row.first + 11, size, Rgb(230, 230, 240), 1, Rgb(0, 0, 0));
+  }
 }
 
 void RightPanel(Canvas& c, Font& font, int character, bool extraLives) {
