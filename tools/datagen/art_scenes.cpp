@@ -85,7 +85,7 @@ void DrawMenuBackdrop(Canvas& c, Font& font) {
     bool grid = std::fmod(x, 40.0f) < 1.2f || std::fmod(y, 40.0f) < 1.2f;
     return Mix(Mix(base, Rgb(70, 90, 170), ring * 0.25f), Rgb(120, 140, 220), grid ? 0.2f : 0);
   });
-  c.TextInBox(font, "SORVANTEL", 360, 420, 630, 470, Rgb(90, 110, 190), 0);
+  c.TextInBox(font, "SORVANTEL", 400, 430, 630, 470, Rgb(55, 70, 135), 0);
 }
 
 void DrawEndingPicture(Canvas& c, const std::string& stem, Font& font) {
