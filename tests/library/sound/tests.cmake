@@ -3,3 +3,7 @@ if(NOT TARGET PkgConfig::SV_PKG_vorbis_encoder)
   pkg_check_modules(SV_PKG_vorbis_encoder REQUIRED IMPORTED_TARGET GLOBAL vorbisenc vorbis ogg)
 endif()
 target_link_libraries(${exe} PRIVATE mp3lame PkgConfig::SV_PKG_vorbis_encoder)
+# The game-data test makes the game's sound files with the placeholder data generator.
+if(TARGET tools_datagen_lib)
+  target_link_libraries(${exe} PRIVATE tools_datagen_lib)
+endif()
