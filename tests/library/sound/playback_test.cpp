@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "library/sound/playback.h"
 #include "library/sound/sounddata.h"
 #include "platform/codec/encoded_fixtures.h"
+#include "platform/sys/clock.h"
 #include "sound_fixtures.h"
 
 namespace {
@@ -395,6 +397,36 @@ TEST(SoundWithoutDevice, EveryCallIsRefusedAndNothingBreaks) {
     EXPECT_EQ(SetSoundLoopPosition(0, h), -1);
     EXPECT_EQ(ProcessStreamSounds(), 0);
     AudioSetManualClock(false);
+}
+
+} // namespace
+
+namespace {
+
+// Play type 0 on the real device (SDL's dummy driver): the call returns once the sound is over,
+// the message pump having run meanwhile.
+TEST(SoundOnTheDevice, PlayAndWaitReturnsWhenTheSoundEnds) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    LogCapture log;
+    AudioSetManualClock(false);
+    if (InitializeDirectSound() != 0) GTEST_SKIP() << "no SDL audio device";
+    SelectFileFunctions(nullptr);
+    std::vector<uint8_t> pcm(4 * 4410, 0); // 0.1 s
+    WriteFile("wait.wav", Riff({{"fmt ", FmtBody(1, 2, 44100, 16, 16)}, {"data", pcm}}));
+    const int h = LoadSoundFile("wait.wav", 1, -1);
+    std::remove("wait.wav");
+    ASSERT_NE(h, -1);
+    const uint32_t t0 = sys::MilliTime();
+    ASSERT_EQ(PlaySoundHandle(h, 0, 1), 0);
+    EXPECT_GE(sys::MilliTime() - t0, 50u);
+    EXPECT_EQ(CheckSoundHandlePlaying(h), 0);
+    // A stream sound that plays once, waited for the same way.
+    const int s = AddSoundData(-1);
+    std::vector<uint8_t> wav = Riff({{"fmt ", FmtBody(1, 2, 44100, 16, 16)}, {"data", pcm}});
+    ASSERT_EQ(AddStreamSoundFromWaveImage(wav.data(), int32_t(wav.size()), 0, s, kStreamSourceWhole, -1), 0);
+    ASSERT_EQ(PlaySoundHandle(s, 0, 1), 0);
+    EXPECT_EQ(CheckSoundHandlePlaying(s), 0);
+    EXPECT_EQ(TerminateDirectSound(), 0);
 }
 
 } // namespace
