@@ -39,6 +39,15 @@ endfunction()
 # Builds tests/<folder>/*.cpp into one program test_<target> linked with the folder's target.
 # Every test runs headless: SDL's offscreen video driver (which still gives an OpenGL context
 # through Mesa) and its dummy audio driver.
+# The environment of every test program, for its discovery and its runs alike. It goes through
+# `env` as the program's launcher, since a test property holding a list does not survive discovery.
+set(SV_TEST_ENVIRONMENT
+  SDL_VIDEODRIVER=offscreen
+  SDL_AUDIODRIVER=dummy
+  ASAN_OPTIONS=detect_leaks=1
+  LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:fast_unwind_on_malloc=0
+  UBSAN_OPTIONS=print_stacktrace=1)
+
 function(sv_add_test_folder folder)
   set(dir ${PROJECT_SOURCE_DIR}/tests/${folder})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -59,13 +68,12 @@ function(sv_add_test_folder folder)
   endif()
   set(work ${CMAKE_CURRENT_BINARY_DIR}/testwork/${target})
   file(MAKE_DIRECTORY ${work})
+  set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "env;${SV_TEST_ENVIRONMENT}")
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${work}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:fast_unwind_on_malloc=0;UBSAN_OPTIONS=print_stacktrace=1"
-      TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
   # A test folder may add entries of its own, such as a run under a real X display.
   if(EXISTS ${dir}/tests.cmake)
     include(${dir}/tests.cmake)
