@@ -140,7 +140,8 @@ int SetupWaveConvert(SoundConvert* c) {
     c->formatChunkPosition = layout.formatPosition;
     c->formatChunkSize = int32_t(layout.format.size());
     c->dataStart = layout.dataStart;
-    c->dataSize = layout.dataSize;
+    // Whole blocks only: a stray byte at the end would shift every later read off the frames.
+    c->dataSize = layout.dataSize - layout.dataSize % f.blockAlign;
     c->kind = kSoundConvertPcm;
     c->workSize = int32_t(f.avgBytesPerSec);
     return 0;

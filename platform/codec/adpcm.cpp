@@ -41,7 +41,8 @@ struct MsChannel {
         s2 = s1;
         s1 = sample;
         delta = (kMsAdaptation[nibble] * delta) >> 8;
-        if (delta < 16) delta = 16;
+        // Bounded both ways: a run of large steps in a damaged block must not overflow.
+        delta = std::clamp(delta, 16, 0x7FFFFFFF / 768);
         return sample;
     }
 };
@@ -78,25 +79,22 @@ int DecodeMsAdpcmBlock(const uint8_t* block, uint32_t blockBytes, int channels, 
         ch[c].s2 = ReadI16(block + 5 * channels + 2 * c);
     }
     // The header's two samples come first, the older one first.
-    int frames = 0;
     for (int c = 0; c < channels; ++c)
         out[c] = int16_t(ch[c].s2);
     for (int c = 0; c < channels; ++c)
         out[channels + c] = int16_t(ch[c].s1);
-    frames = 2;
     // Then two nibbles a byte, high first; in stereo the high nibble is left, the low right.
     const uint32_t bytes = blockBytes - header;
     const int maxSamples = (samplesPerBlock - 2) * channels;
     int produced = 0;
-    for (uint32_t i = 0; i < bytes && produced + 1 < maxSamples + 1; ++i) {
+    for (uint32_t i = 0; i < bytes && produced < maxSamples; ++i) {
         const int nibbles[2] = {block[header + i] >> 4, block[header + i] & 15};
         for (int k = 0; k < 2 && produced < maxSamples; ++k, ++produced) {
             int c = channels == 2 ? produced & 1 : 0;
             out[2 * channels + produced] = ch[c].Next(nibbles[k]);
         }
     }
-    frames += produced / channels;
-    return frames;
+    return 2 + produced / channels;
 }
 
 int DecodeImaAdpcmBlock(const uint8_t* block, uint32_t blockBytes, int channels, int samplesPerBlock,

@@ -273,6 +273,17 @@ TEST(AdpcmDecode, KnownImaSteps) {
     EXPECT_EQ(out[2], 981);
     EXPECT_EQ(out[3], 985);
     EXPECT_EQ(codec::DecodeImaAdpcmBlock(block, 3, 1, 4, out), -1);
+    // A damaged MS-ADPCM block of nothing but the largest steps: the step size stays bounded
+    // and the samples pin at the bottom.
+    std::vector<uint8_t> big(7 + 500, 0x88);
+    big[0] = 0;
+    big[1] = 0xFF;
+    big[2] = 0x7F;
+    std::vector<int16_t> wide(2 + 1000);
+    ASSERT_EQ(codec::DecodeMsAdpcmBlock(big.data(), uint32_t(big.size()), 1, codec::kMsAdpcmStandardCoefs, 7,
+                                        1002, wide.data()),
+              1002);
+    EXPECT_EQ(wide.back(), -32768);
     const uint8_t ms[7] = {9, 16, 0, 0, 0, 0, 0}; // predictor 9 of 7
     EXPECT_EQ(codec::DecodeMsAdpcmBlock(ms, 7, 1, codec::kMsAdpcmStandardCoefs, 7, 2, out), -1);
 }
