@@ -342,7 +342,7 @@ int BuildFullPath(const char* relative, char* output, size_t outputSize, const c
             out += '/';
             out += comp;
         }
-        if (out.empty()) out = "/";
+        if (out.empty()) out.push_back('/');
     }
     if (out.size() + 1 > outputSize) return -1;
     std::memcpy(output, out.c_str(), out.size() + 1);
