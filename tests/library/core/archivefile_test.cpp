@@ -12,6 +12,7 @@
 #include "library/core/threadedfile.h"
 #include "log_capture.h"
 #include "platform/sys/codepage.h"
+#include "platform/sys/thread.h"
 
 namespace {
 
@@ -225,6 +226,47 @@ TEST_F(ArchiveAccess, SettingsAndCurrentDirectory) {
     ASSERT_EQ(SetCurrentDirWithArchive("sub"), 0); // letter case resolved
     EXPECT_EQ(Read("K/x"), "<none>");                // a file named like an archive that is none
     ASSERT_EQ(SetCurrentDirWithArchive(dir), 0);
+}
+
+// The reader thread of an archive stops before each read until the test lets it go.
+sys::Event g_letReadsGo(true, false);
+
+TEST_F(ArchiveAccess, AsynchronousMemberCompletesInTheReadyCheck) {
+    const std::vector<uint8_t> picture = GameLikeBytes(5000, 9);
+    Pack("Data.dat", DirNode("", {FileNode("p.png", picture), FileNode("s.bin", Bytes("stored bytes"))}));
+    EXPECT_EQ(Read("Data/s.bin"), "stored bytes"); // the archive is open (and its head read) before the hold
+    g_letReadsGo.Reset();
+    SetThreadFileCommandHook([](int command) {
+        if (command == 2) g_letReadsGo.Wait();
+    });
+    FileHandle packed = FileOpen("Data/p.png", 0, 1, 1);
+    ASSERT_NE(packed, 0u);
+    EXPECT_EQ(FileIdleCheck(packed), 0); // the packed bytes are still being read
+    EXPECT_EQ(FileIdleCheck(packed), 0);
+    g_letReadsGo.Set();
+    while (FileIdleCheck(packed) == 0) {
+    }
+    std::vector<uint8_t> got(picture.size());
+    EXPECT_EQ(FileRead(got.data(), 1, got.size(), packed), static_cast<int64_t>(picture.size()));
+    EXPECT_EQ(got, picture);
+    SetThreadFileCommandHook(nullptr);
+    FileClose(packed);
+}
+
+TEST_F(ArchiveAccess, ArchiveCutShortAfterOpenReadsNothing) {
+    LogCapture log;
+    // Stored, so the member is read from the archive at each read.
+    ArchivePackNode root = DirNode("", {FileNode("s.bin", GameLikeBytes(3000, 3))});
+    root.directory = true;
+    WriteBytes("Data.dat", BuildImage(root, 2, false, true, "Wild7Ferns"));
+    FileHandle f = FileOpen("Data/s.bin", 0, 1, 0);
+    ASSERT_NE(f, 0u);
+    WriteBytes("Data.dat", std::vector<uint8_t>(30, 0)); // the archive loses its data (it began at 24)
+    std::vector<uint8_t> buf(64);
+    EXPECT_EQ(FileRead(buf.data(), 1, buf.size(), f), 0); // not the 6 bytes that are left, unscrambled
+    EXPECT_EQ(FileTell(f), 0);                            // nothing read, the position stays
+    EXPECT_NE(log.text().find(SJ("アーカイブ内のファイルの読み込みに失敗しました")), std::string::npos);
+    FileClose(f);
 }
 
 } // namespace
