@@ -224,6 +224,8 @@ TEST_F(Playback, LoadRefusalsAndCounts) {
         StopSoundHandle(h);
         DeleteSoundHandle(h);
     }
+    EXPECT_TRUE(log_.Has("音声ファイルのＰＣＭへの変換に失敗しました"));
+    EXPECT_TRUE(log_.Has("音声ファイルを格納するメモリ領域の確保に失敗しました")); // the empty one
     EXPECT_EQ(LoadSoundFile("no/such/file.wav", 3, -1), -1);
     EXPECT_TRUE(log_.Has("右記の音声ファイルのロードに失敗しました_1：no/such/file.wav"));
 }
@@ -286,6 +288,28 @@ TEST_F(Playback, LoopPointRefusalsAndAMove) {
     EXPECT_EQ(GetSoundData(h)->sources[0].loopStart, 500);
     EXPECT_EQ(GetSoundData(h)->sourceCount, 1);
     EXPECT_EQ(SetSoundLoopPosition(5, -1), -1);
+}
+
+TEST_F(Playback, FailedLoopConversionsLeaveNoHalfSound) {
+    const std::vector<uint8_t> wav = Wav(Frames(1000));
+    // The WAV image cannot be made: the sound stays as it was.
+    int h = Load(wav);
+    SetAllocFailAfter(0);
+    EXPECT_EQ(SetSoundLoopPosition(10, h), -1);
+    SetAllocFailAfter(-1);
+    EXPECT_TRUE(log_.Has("ストリームサウンドハンドルの作成に失敗しました\n"));
+    EXPECT_EQ(GetSoundData(h)->streamFlag, 0);
+    EXPECT_EQ(PlaySoundHandle(h, 1, 1), 0);
+    // The stream source cannot be read after the old sound is gone: the handle is refused from
+    // then on instead of naming an empty record.
+    int g = Load(wav);
+    SetAllocFailAfter(3); // the image, its stream and the new record; then reading fails
+    EXPECT_EQ(SetSoundLoopPosition(10, g), -1);
+    SetAllocFailAfter(-1);
+    EXPECT_TRUE(log_.Has("音声データの読み込みに失敗しました"));
+    EXPECT_EQ(GetSoundSampleLength(g), -1);
+    EXPECT_EQ(PlaySoundHandle(g, 1, 1), -1);
+    EXPECT_EQ(SetSoundHandleVolume(10, g), -1);
 }
 
 TEST_F(Playback, StreamPlaysOnceThenSilenceThenStops) {
