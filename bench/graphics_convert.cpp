@@ -18,8 +18,10 @@ struct Pictures {
     std::vector<uint16_t> rgb565;
     Pictures() : xrgb(kW * kH), rgb565(kW * kH) {
         std::mt19937 rng(1);
-        for (auto& p : xrgb) p = rng() | 0xFF000000u;
-        for (auto& p : rgb565) p = static_cast<uint16_t>(rng());
+        for (auto& p : xrgb)
+            p = rng() | 0xFF000000u;
+        for (auto& p : rgb565)
+            p = static_cast<uint16_t>(rng());
     }
 };
 
@@ -35,8 +37,8 @@ void Blt32To565(benchmark::State& state) {
     const ColorData* src = GetStandardColorData(1, 0, 0);
     const ColorData* dst = GetStandardColorData(0, 0, 0);
     for (auto _ : state) {
-        ConvertPixelFormatBlt(out.data(), kW * 2, dst, Pics().xrgb.data(), kW * 4, src, nullptr, 0, nullptr, 0, 0,
-                              &kRect, 0, 0, 0, 0, 0, 0, 0);
+        ConvertPixelFormatBlt(out.data(), kW * 2, dst, Pics().xrgb.data(), kW * 4, src, nullptr, 0, nullptr,
+                              0, 0, &kRect, 0, 0, 0, 0, 0, 0, 0);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * kW * kH);
@@ -45,8 +47,8 @@ void Blt32To565(benchmark::State& state) {
 void Sdl32To565(benchmark::State& state) {
     std::vector<uint16_t> out(kW * kH);
     for (auto _ : state) {
-        SDL_ConvertPixels(kW, kH, SDL_PIXELFORMAT_XRGB8888, Pics().xrgb.data(), kW * 4, SDL_PIXELFORMAT_RGB565,
-                          out.data(), kW * 2);
+        SDL_ConvertPixels(kW, kH, SDL_PIXELFORMAT_XRGB8888, Pics().xrgb.data(), kW * 4,
+                          SDL_PIXELFORMAT_RGB565, out.data(), kW * 2);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * kW * kH);
@@ -57,8 +59,8 @@ void Blt565To32(benchmark::State& state) {
     const ColorData* src = GetStandardColorData(0, 0, 0);
     const ColorData* dst = GetStandardColorData(1, 0, 0);
     for (auto _ : state) {
-        ConvertPixelFormatBlt(out.data(), kW * 4, dst, Pics().rgb565.data(), kW * 2, src, nullptr, 0, nullptr, 0, 0,
-                              &kRect, 0, 0, 0, 0, 0, 0, 0);
+        ConvertPixelFormatBlt(out.data(), kW * 4, dst, Pics().rgb565.data(), kW * 2, src, nullptr, 0, nullptr,
+                              0, 0, &kRect, 0, 0, 0, 0, 0, 0, 0);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * kW * kH);
@@ -67,8 +69,8 @@ void Blt565To32(benchmark::State& state) {
 void Sdl565To32(benchmark::State& state) {
     std::vector<uint32_t> out(kW * kH);
     for (auto _ : state) {
-        SDL_ConvertPixels(kW, kH, SDL_PIXELFORMAT_RGB565, Pics().rgb565.data(), kW * 2, SDL_PIXELFORMAT_XRGB8888,
-                          out.data(), kW * 4);
+        SDL_ConvertPixels(kW, kH, SDL_PIXELFORMAT_RGB565, Pics().rgb565.data(), kW * 2,
+                          SDL_PIXELFORMAT_XRGB8888, out.data(), kW * 4);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * kW * kH);
@@ -81,10 +83,10 @@ void BltRoundTrip(benchmark::State& state) {
     const ColorData* c32 = GetStandardColorData(1, 0, 0);
     const ColorData* c16 = GetStandardColorData(0, 0, 0);
     for (auto _ : state) {
-        ConvertPixelFormatBlt(mid.data(), kW * 2, c16, Pics().xrgb.data(), kW * 4, c32, nullptr, 0, nullptr, 0, 0,
+        ConvertPixelFormatBlt(mid.data(), kW * 2, c16, Pics().xrgb.data(), kW * 4, c32, nullptr, 0, nullptr,
+                              0, 0, &kRect, 0, 0, 0, 0, 0, 0, 0);
+        ConvertPixelFormatBlt(back.data(), kW * 4, c32, mid.data(), kW * 2, c16, nullptr, 0, nullptr, 0, 0,
                               &kRect, 0, 0, 0, 0, 0, 0, 0);
-        ConvertPixelFormatBlt(back.data(), kW * 4, c32, mid.data(), kW * 2, c16, nullptr, 0, nullptr, 0, 0, &kRect,
-                              0, 0, 0, 0, 0, 0, 0);
         benchmark::DoNotOptimize(back.data());
     }
     state.SetItemsProcessed(state.iterations() * kW * kH * 2);
@@ -94,10 +96,10 @@ void SdlRoundTrip(benchmark::State& state) {
     std::vector<uint16_t> mid(kW * kH);
     std::vector<uint32_t> back(kW * kH);
     for (auto _ : state) {
-        SDL_ConvertPixels(kW, kH, SDL_PIXELFORMAT_XRGB8888, Pics().xrgb.data(), kW * 4, SDL_PIXELFORMAT_RGB565,
-                          mid.data(), kW * 2);
-        SDL_ConvertPixels(kW, kH, SDL_PIXELFORMAT_RGB565, mid.data(), kW * 2, SDL_PIXELFORMAT_XRGB8888, back.data(),
-                          kW * 4);
+        SDL_ConvertPixels(kW, kH, SDL_PIXELFORMAT_XRGB8888, Pics().xrgb.data(), kW * 4,
+                          SDL_PIXELFORMAT_RGB565, mid.data(), kW * 2);
+        SDL_ConvertPixels(kW, kH, SDL_PIXELFORMAT_RGB565, mid.data(), kW * 2, SDL_PIXELFORMAT_XRGB8888,
+                          back.data(), kW * 4);
         benchmark::DoNotOptimize(back.data());
     }
     state.SetItemsProcessed(state.iterations() * kW * kH * 2);
@@ -108,8 +110,8 @@ void GeneralPath32To565(benchmark::State& state) {
     const ColorData* src = GetStandardColorData(1, 0, 0);
     const ColorData* dst = GetStandardColorData(0, 0, 0);
     for (auto _ : state) {
-        ConvertPixelFormatBltGeneral(out.data(), kW * 2, dst, Pics().xrgb.data(), kW * 4, src, nullptr, 0, nullptr, 0,
-                                     0, &kRect, 0, 0, 0, 0, 0, 0, 0);
+        ConvertPixelFormatBltGeneral(out.data(), kW * 2, dst, Pics().xrgb.data(), kW * 4, src, nullptr, 0,
+                                     nullptr, 0, 0, &kRect, 0, 0, 0, 0, 0, 0, 0);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * kW * kH);

@@ -12,6 +12,8 @@
 #include "library/graphics/pixelconvert.h"
 
 inline int FuzzImageDecoder(ImageDecoder decoder, const uint8_t* data, size_t size) {
+    // Small pictures only: a few header bytes can ask for hundreds of megabytes of zeros.
+    SetImageByteLimit(int64_t{1} << 22);
     const uintptr_t handle = OpenMemoryStream(data, size);
     if (!handle) return 0;
     StreamData sd{*GetMemoryStreamFunctions(), handle};

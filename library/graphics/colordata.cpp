@@ -14,9 +14,11 @@ void MaskRun(uint32_t mask, uint8_t* width, uint8_t* shift) {
         return;
     }
     int s = 0;
-    while (((mask >> s) & 1u) == 0) ++s;
+    while (((mask >> s) & 1u) == 0)
+        ++s;
     int w = 0;
-    while (s + w < 32 && ((mask >> (s + w)) & 1u) != 0) ++w;
+    while (s + w < 32 && ((mask >> (s + w)) & 1u) != 0)
+        ++w;
     *width = static_cast<uint8_t>(w);
     *shift = static_cast<uint8_t>(s);
 }
@@ -77,8 +79,8 @@ int BuildColorData(ColorData* cd, int bitDepth, uint32_t redMask, uint32_t green
 }
 
 int ColorDataFromPixelFormat(const PixelFormatDesc* pf, ColorData* cd) {
-    return BuildColorDataUnlocked(cd, static_cast<int>(pf->bitCount), pf->redMask, pf->greenMask, pf->blueMask,
-                                  pf->alphaMask);
+    return BuildColorDataUnlocked(cd, static_cast<int>(pf->bitCount), pf->redMask, pf->greenMask,
+                                  pf->blueMask, pf->alphaMask);
 }
 
 int BuildRgbPixelFormatUnlocked(PixelFormatDesc* pf, int bitCount, uint32_t redMask, uint32_t greenMask,
@@ -107,7 +109,9 @@ int SetColorDataPalette8(ColorData* cd) {
     return 0;
 }
 
-int SetColorData24Rgb(ColorData* cd) { return BuildColorDataUnlocked(cd, 24, 0xFF0000, 0xFF00, 0xFF, 0); }
+int SetColorData24Rgb(ColorData* cd) {
+    return BuildColorDataUnlocked(cd, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+}
 
 int SetColorData32Argb(ColorData* cd) {
     return BuildColorDataUnlocked(cd, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u);
@@ -127,7 +131,8 @@ int RecomputeFillerBits(ColorData* cd) {
     if (sum == cd->bitDepth)
         cd->fillerMask = 0;
     else
-        cd->fillerMask = DepthBits(cd->bitDepth) & ~(cd->redMask | cd->greenMask | cd->blueMask | cd->alphaMask);
+        cd->fillerMask =
+            DepthBits(cd->bitDepth) & ~(cd->redMask | cd->greenMask | cd->blueMask | cd->alphaMask);
     return 0;
 }
 

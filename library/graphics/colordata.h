@@ -74,11 +74,11 @@ const PixelFormatDesc* GetStandardPixelFormat(int kind, int alpha, int palette);
 // The screen's colour state that colour codes are made for. The screen set-up fills it at every
 // mode set; until then it describes a 16-bit 5:6:5 screen.
 struct ScreenColorState {
-    int paletteScreen;  // 1 on an 8-bit screen: codes are indices into palette
-    int frontOutput;    // 1 when the screen output goes through the front-output path
-    int requestedDepth; // the colour depth the program asked for
-    int screenDepth;    // the depth of the screen's own format
-    ColorData screen;   // the screen's pixel format
+    int paletteScreen;       // 1 on an 8-bit screen: codes are indices into palette
+    int frontOutput;         // 1 when the screen output goes through the front-output path
+    int requestedDepth;      // the colour depth the program asked for
+    int screenDepth;         // the depth of the screen's own format
+    ColorData screen;        // the screen's pixel format
     uint8_t palette[256][3]; // red, green, blue of the 8-bit screen's palette
 };
 ScreenColorState* GetScreenColorState();

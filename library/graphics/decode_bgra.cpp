@@ -30,7 +30,8 @@ int ReadBgraFile(StreamData* stream, GraphImage* out) {
         for (int64_t y = 0; y < height && ok; ++y) {
             ok = rd.read(row.data(), row.size());
             uint8_t* d = pixels + y * pitch;
-            for (int64_t i = 0; i < width * 4; ++i) d[i] = row[static_cast<size_t>(2 * i + 1)];
+            for (int64_t i = 0; i < width * 4; ++i)
+                d[i] = row[static_cast<size_t>(2 * i + 1)];
         }
     }
     if (!ok) {

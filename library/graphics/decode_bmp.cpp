@@ -36,7 +36,8 @@ void DecodeRle(const uint8_t* data, size_t n, const BmpInfo& bi, uint8_t* out, i
         const uint8_t a = data[pos], b = data[pos + 1];
         pos += 2;
         if (a > 0) {
-            for (int k = 0; k < a && x < bi.width; ++k) put(rle4 ? static_cast<uint8_t>(k & 1 ? b & 0xF : b >> 4) : b);
+            for (int k = 0; k < a && x < bi.width; ++k)
+                put(rle4 ? static_cast<uint8_t>(k & 1 ? b & 0xF : b >> 4) : b);
             continue;
         }
         if (b == 0) {
@@ -114,14 +115,16 @@ int ReadBmpFile(StreamData* stream, GraphImage* out) {
             uint8_t pal[1024];
             if (!rd.seek(palStart)) return -1;
             const size_t got = rd.readSome(pal, static_cast<size_t>(entries) * 4) / 4;
-            for (size_t i = 0; i < got; ++i) bi.palette[i] = ColorPaletteEntry{pal[4 * i], pal[4 * i + 1], pal[4 * i + 2], 0};
+            for (size_t i = 0; i < got; ++i)
+                bi.palette[i] = ColorPaletteEntry{pal[4 * i], pal[4 * i + 1], pal[4 * i + 2], 0};
         }
     }
     if (bi.compression == 3) {
         // The masks sit right after the 40-byte header (inside it for the longer headers).
         uint8_t m[12];
         if (!rd.seek(54) || !rd.read(m, 12)) return -1;
-        for (int i = 0; i < 3; ++i) bi.masks[i] = LoadLe32(m + 4 * i);
+        for (int i = 0; i < 3; ++i)
+            bi.masks[i] = LoadLe32(m + 4 * i);
     } else if (bits == 16) {
         bi.masks[0] = 0x7C00;
         bi.masks[1] = 0x3E0;
@@ -168,7 +171,8 @@ int ReadBmpFile(StreamData* stream, GraphImage* out) {
     const bool direct = outDepth == 24 && !(bits == 24 && bi.compression == 0);
     uint8_t* pixels = AllocImagePixels(outPitch, bi.height);
     if (!pixels) {
-        if (direct) LogWrite(SJ("２４ビットカラー化したグラフィックを格納するメモリ領域の確保に失敗しました\n"));
+        if (direct)
+            LogWrite(SJ("２４ビットカラー化したグラフィックを格納するメモリ領域の確保に失敗しました\n"));
         return -1;
     }
 
@@ -189,7 +193,8 @@ int ReadBmpFile(StreamData* stream, GraphImage* out) {
         DecodeRle(data.data(), data.size(), bi, pixels, outPitch, bi.compression == 2);
     } else {
         ColorData src{};
-        if (bits == 16 || bits == 32) BuildColorDataUnlocked(&src, bits, bi.masks[0], bi.masks[1], bi.masks[2], 0);
+        if (bits == 16 || bits == 32)
+            BuildColorDataUnlocked(&src, bits, bi.masks[0], bi.masks[1], bi.masks[2], 0);
         for (int64_t y = 0; y < bi.height; ++y) {
             const uint8_t* s = data.data() + (bi.bottomUp ? bi.height - 1 - y : y) * rowBytes;
             uint8_t* d = pixels + y * outPitch;

@@ -82,7 +82,8 @@ int ReadDdsFile(StreamData* stream, GraphImage* out) {
         return -1;
     }
     if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return -1;
-    if (!MaskUsable(r, bits) || !MaskUsable(g, bits) || !MaskUsable(b, bits) || !MaskUsable(a, bits)) return -1;
+    if (!MaskUsable(r, bits) || !MaskUsable(g, bits) || !MaskUsable(b, bits) || !MaskUsable(a, bits))
+        return -1;
     const int bpp = bits / 8;
     const int64_t pitch = flags & kDescPitch ? headerPitch : int64_t{bpp} * width;
     if (width <= 0 || height <= 0 || pitch < width * bpp) return -1;
@@ -105,8 +106,8 @@ int ReadDdsFile(StreamData* stream, GraphImage* out) {
         SetColorData24Rgb(&rgb);
         for (uint32_t v = 0; v < 256; ++v) {
             uint32_t c = ConvertPixelValue(&rgb, &direct, v);
-            img.colorData.palette[v] = ColorPaletteEntry{static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
-                                                         static_cast<uint8_t>(c >> 16), 0};
+            img.colorData.palette[v] = ColorPaletteEntry{
+                static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16), 0};
         }
     } else {
         BuildColorDataUnlocked(&img.colorData, bits, r, g, b, a);

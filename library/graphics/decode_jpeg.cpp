@@ -74,8 +74,8 @@ void JpegTermSource(j_decompress_ptr) {}
 
 void SetJpegStreamSource(j_decompress_ptr cinfo, ImageReader* reader) {
     if (!cinfo->src) {
-        auto* src = static_cast<JpegSource*>(
-            (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(JpegSource)));
+        auto* src = static_cast<JpegSource*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo),
+                                                                        JPOOL_PERMANENT, sizeof(JpegSource)));
         src->buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo),
                                                                       JPOOL_PERMANENT, kJpegBufferSize));
         cinfo->src = &src->pub;
@@ -113,7 +113,11 @@ int LoadJpegGraphImage(StreamData* stream, GraphImage* out) {
     cinfo.mem->max_memory_to_use = kJpegMemoryLimit;
     SetJpegStreamSource(&cinfo, &rd);
     jpeg_read_header(&cinfo, TRUE);
-    if (cinfo.image_width > kMaxImageSide || cinfo.image_height > kMaxImageSide) ERREXIT(&cinfo, JERR_IMAGE_TOO_BIG);
+    // Sizes are checked before libjpeg sets up its buffers for the whole picture.
+    jpeg_calc_output_dimensions(&cinfo);
+    if (!ImageSizeFits(cinfo.output_width, cinfo.output_height,
+                       int64_t{cinfo.output_components} * cinfo.output_width))
+        ERREXIT(&cinfo, JERR_IMAGE_TOO_BIG);
     jpeg_start_decompress(&cinfo);
     // Only grey and colour pictures: four-channel (CMYK) output has no 24-bit reading.
     const int comps = cinfo.output_components;

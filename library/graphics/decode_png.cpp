@@ -12,18 +12,23 @@ namespace {
 
 void ReadPngStreamData(png_structp png, png_bytep dst, png_size_t length) {
     auto* rd = static_cast<ImageReader*>(png_get_io_ptr(png));
-    if (rd->remaining() < static_cast<int64_t>(length) || !rd->read(dst, length)) png_error(png, "Read Error");
+    if (rd->remaining() < static_cast<int64_t>(length) || !rd->read(dst, length))
+        png_error(png, "Read Error");
 }
 
 // Errors return to the loader's jump point; nothing is printed.
-[[noreturn]] void PngErrorExit(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void PngErrorExit(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 void PngWarningSilent(png_structp, png_const_charp) {}
 
 int g_pngChecksums = 1;
 
 } // namespace
 
-void SetPngChecksumChecks(int on) { g_pngChecksums = on ? 1 : 0; }
+void SetPngChecksumChecks(int on) {
+    g_pngChecksums = on ? 1 : 0;
+}
 
 // One function with raw pointers only: a long jump out of libpng skips no destructor.
 int LoadPngGraphImage(StreamData* stream, GraphImage* out) {
@@ -47,7 +52,8 @@ int LoadPngGraphImage(StreamData* stream, GraphImage* out) {
     png_set_read_fn(png, &rd, ReadPngStreamData);
     if (!g_pngChecksums) png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
     png_set_sig_bytes(png, 0);
-    png_set_user_limits(png, static_cast<png_uint_32>(kMaxImageSide), static_cast<png_uint_32>(kMaxImageSide));
+    png_set_user_limits(png, static_cast<png_uint_32>(kMaxImageSide),
+                        static_cast<png_uint_32>(kMaxImageSide));
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0, interlace = 0;
@@ -70,7 +76,8 @@ int LoadPngGraphImage(StreamData* stream, GraphImage* out) {
     pixels = AllocImagePixels(static_cast<int64_t>(rowBytes), height);
     rows = static_cast<png_bytep*>(SV_ALLOC(sizeof(png_bytep) * height));
     if (!pixels || !rows) png_error(png, "Out of memory");
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + static_cast<size_t>(y) * rowBytes;
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = pixels + static_cast<size_t>(y) * rowBytes;
     png_read_image(png, rows);
     png_read_end(png, nullptr);
     SV_FREE(rows);
@@ -83,7 +90,8 @@ int LoadPngGraphImage(StreamData* stream, GraphImage* out) {
         int count = 0;
         if (png_get_PLTE(png, info, &palette, &count) & PNG_INFO_PLTE) {
             for (int i = 0; i < count && i < 256; ++i)
-                img.colorData.palette[i] = ColorPaletteEntry{palette[i].blue, palette[i].green, palette[i].red, 0};
+                img.colorData.palette[i] =
+                    ColorPaletteEntry{palette[i].blue, palette[i].green, palette[i].red, 0};
         }
     } else if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
         if (channels == 1)

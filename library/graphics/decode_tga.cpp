@@ -20,7 +20,8 @@ int ReadTgaFile(StreamData* stream, GraphImage* out) {
     if (fileSize >= 18 + 26) {
         uint8_t footer[26];
         if (!rd.seek(fileSize - 26) || !rd.read(footer, 26)) return -1;
-        if (std::memcmp(footer + 8, kFooterSignature, 16) == 0 && LoadLe32(footer) == 0) dataEnd = fileSize - 26;
+        if (std::memcmp(footer + 8, kFooterSignature, 16) == 0 && LoadLe32(footer) == 0)
+            dataEnd = fileSize - 26;
     }
     uint8_t hd[18];
     if (!rd.seek(0) || !rd.read(hd, 18)) return -1;
@@ -76,7 +77,8 @@ int ReadTgaFile(StreamData* stream, GraphImage* out) {
         std::memcpy(stored.data() + index * bpp, mapped ? map[*v] : v, static_cast<size_t>(bpp));
     };
     if (!rle) {
-        for (int64_t i = 0; i < pixelCount; ++i) emit(i, data.data() + i * inBpp);
+        for (int64_t i = 0; i < pixelCount; ++i)
+            emit(i, data.data() + i * inBpp);
     } else {
         int64_t i = 0;
         size_t at = 0;
@@ -86,11 +88,13 @@ int ReadTgaFile(StreamData* stream, GraphImage* out) {
             const int64_t count = (head & 0x7F) + 1;
             if (head & 0x80) {
                 if (at + inBpp > data.size()) return -1;
-                for (int64_t k = 0; k < count && i < pixelCount; ++k) emit(i++, data.data() + at);
+                for (int64_t k = 0; k < count && i < pixelCount; ++k)
+                    emit(i++, data.data() + at);
                 at += static_cast<size_t>(inBpp);
             } else {
                 if (at + static_cast<size_t>(count * inBpp) > data.size()) return -1;
-                for (int64_t k = 0; k < count && i < pixelCount; ++k) emit(i++, data.data() + at + k * inBpp);
+                for (int64_t k = 0; k < count && i < pixelCount; ++k)
+                    emit(i++, data.data() + at + k * inBpp);
                 at += static_cast<size_t>(count * inBpp);
             }
         }

@@ -41,8 +41,8 @@ int TryDecoder(ImageDecoder decoder, StreamData* stream, GraphImage* out) {
 }
 
 bool ImageUsable(const GraphImage* image) {
-    return image && image->pixels && image->width > 0 && image->height > 0 && image->colorData.pixelBytes >= 1 &&
-           image->colorData.pixelBytes <= 4;
+    return image && image->pixels && image->width > 0 && image->height > 0 &&
+           image->colorData.pixelBytes >= 1 && image->colorData.pixelBytes <= 4;
 }
 
 uint8_t* PixelAt(const GraphImage* image, int x, int y) {
@@ -52,12 +52,14 @@ uint8_t* PixelAt(const GraphImage* image, int x, int y) {
 
 uint32_t LoadPixel(const uint8_t* p, int bytes) {
     uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
+    for (int i = 0; i < bytes; ++i)
+        v |= static_cast<uint32_t>(p[i]) << (8 * i);
     return v;
 }
 
 void StorePixel(uint8_t* p, int bytes, uint32_t v) {
-    for (int i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < bytes; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 int CreateBuffer(int width, int height, GraphImage* image, bool argb) {
@@ -123,7 +125,8 @@ int FillGraphImage(GraphImage* image, int red, int green, int blue, int alpha) {
     const uint32_t v = PackColor(&image->colorData, red, green, blue, alpha);
     for (int y = 0; y < image->height; ++y) {
         uint8_t* p = PixelAt(image, 0, y);
-        for (int x = 0; x < image->width; ++x, p += bytes) StorePixel(p, bytes, v);
+        for (int x = 0; x < image->width; ++x, p += bytes)
+            StorePixel(p, bytes, v);
     }
     return 0;
 }
@@ -194,8 +197,8 @@ int GraphImageToDibBits(const GraphImage* image, DibInfo* info, uint8_t** pixels
     info->header.compression = 0;
     if (palette) std::memcpy(info->colors, cd.palette, sizeof info->colors);
 
-    const bool sameLayout =
-        palette || (cd.bitDepth == 24 && cd.redMask == 0xFF0000 && cd.greenMask == 0xFF00 && cd.blueMask == 0xFF);
+    const bool sameLayout = palette || (cd.bitDepth == 24 && cd.redMask == 0xFF0000 &&
+                                        cd.greenMask == 0xFF00 && cd.blueMask == 0xFF);
     if (sameLayout && !forceCopy && image->pitch == dibPitch) {
         *pixels = image->pixels;
         return 0;
@@ -210,8 +213,8 @@ int GraphImageToDibBits(const GraphImage* image, DibInfo* info, uint8_t** pixels
         ColorData rgb{};
         SetColorData24Rgb(&rgb);
         ImageRect r{0, 0, image->width, image->height};
-        ConvertPixelFormatBlt(buffer, static_cast<int>(dibPitch), &rgb, image->pixels, image->pitch, &cd, nullptr, 0,
-                              nullptr, 0, 0, &r, 0, 0, 0, 0, 0, 0, 0);
+        ConvertPixelFormatBlt(buffer, static_cast<int>(dibPitch), &rgb, image->pixels, image->pitch, &cd,
+                              nullptr, 0, nullptr, 0, 0, &r, 0, 0, 0, 0, 0, 0, 0);
     }
     *pixels = buffer;
     return 1;
@@ -235,4 +238,6 @@ Dib* GraphImageToDib(const GraphImage* image) {
     return dib;
 }
 
-void FreeDib(Dib* dib) { SV_FREE(dib); }
+void FreeDib(Dib* dib) {
+    SV_FREE(dib);
+}

@@ -35,6 +35,10 @@ int LoadPngGraphImage(StreamData* stream, GraphImage* out);
 int LoadJpegGraphImage(StreamData* stream, GraphImage* out);
 // Off lets the PNG decoder read chunks whose checksums do not match (for fuzzing only). On by default.
 void SetPngChecksumChecks(int on);
+// The largest pixel buffer a decoder makes (default and upper bound 256 MiB; 0 restores it), so that
+// fuzzing spends its time on small pictures.
+void SetImageByteLimit(int64_t bytes);
+int64_t GetImageByteLimit();
 
 // 24-bit (or 32-bit ARGB) image, pitch = width x bytes rounded up to 4, buffer not cleared. 0 or -1.
 int CreateGraphImageBuffer(int width, int height, GraphImage* image);

@@ -15,7 +15,9 @@ ImageReader::ImageReader(StreamData* stream) : stream_(stream) {
     ok_ = true;
 }
 
-int64_t ImageReader::tell() const { return stream_->functions.tell(stream_->handle); }
+int64_t ImageReader::tell() const {
+    return stream_->functions.tell(stream_->handle);
+}
 
 bool ImageReader::seek(int64_t position) {
     if (position < 0 || position > size_) return false;
@@ -38,12 +40,26 @@ bool RewindImageStream(StreamData* stream) {
     return stream && stream->functions.seek && stream->functions.seek(stream->handle, 0, kFileSeekSet) == 0;
 }
 
+namespace {
+
+int64_t g_maxImageBytes = kMaxImageBytes;
+
+} // namespace
+
+void SetImageByteLimit(int64_t bytes) {
+    g_maxImageBytes = bytes > 0 && bytes < kMaxImageBytes ? bytes : kMaxImageBytes;
+}
+
+int64_t GetImageByteLimit() {
+    return g_maxImageBytes;
+}
+
 bool ImageSizeFits(int64_t width, int64_t height, int64_t pitch) {
     return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide && pitch > 0 &&
-           pitch * height <= kMaxImageBytes;
+           pitch * height <= g_maxImageBytes;
 }
 
 uint8_t* AllocImagePixels(int64_t pitch, int64_t height) {
-    if (pitch <= 0 || height <= 0 || pitch * height > kMaxImageBytes) return nullptr;
+    if (pitch <= 0 || height <= 0 || pitch * height > g_maxImageBytes) return nullptr;
     return static_cast<uint8_t*>(SV_ALLOC(static_cast<size_t>(pitch * height)));
 }

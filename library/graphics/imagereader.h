@@ -33,18 +33,20 @@ class ImageReader {
 
 // The largest width or height a decoder accepts (graph pieces keep their sizes in 16 bits).
 constexpr int64_t kMaxImageSide = 65535;
-// The largest pixel buffer a decoder makes: run-length and compressed formats can describe huge
-// pictures in a few bytes, and every later conversion works in int32 sizes.
+// The largest pixel buffer a decoder makes by default: run-length and compressed formats can
+// describe huge pictures in a few bytes, and every later conversion works in int32 sizes.
 constexpr int64_t kMaxImageBytes = int64_t{1} << 28;
 
-// True when width and height are 1..kMaxImageSide and pitch x height is at most kMaxImageBytes.
+// True when width and height are 1..kMaxImageSide and pitch x height is within the byte limit.
 bool ImageSizeFits(int64_t width, int64_t height, int64_t pitch);
 
 // Little-endian field readers over a byte buffer.
-inline uint16_t LoadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint16_t LoadLe16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 inline uint32_t LoadLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 // Allocates the image's pixel buffer (pitch x height bytes, tracked); null when memory fails.

@@ -57,7 +57,9 @@ bool ClipTransfer(ImageRect* r, int* dx, int* dy, int srcW, int srcH, int dstW, 
     return r->right > r->left && r->bottom > r->top;
 }
 
-uint8_t* RowOf(const MEMIMG* img, int y) { return img->pixels + static_cast<intptr_t>(y) * img->pitch; }
+uint8_t* RowOf(const MEMIMG* img, int y) {
+    return img->pixels + static_cast<intptr_t>(y) * img->pitch;
+}
 
 } // namespace
 
@@ -156,15 +158,18 @@ int InitMemImgView(MEMIMG* view, const MEMIMG* src, int x, int y, int width, int
     view->palette = src->palette;
     view->paletteCopy = src->paletteCopy;
     const int bpp = src->colorData ? src->colorData->pixelBytes : 0;
-    view->pixels = src->pixels ? src->pixels + static_cast<intptr_t>(y) * src->pitch + static_cast<intptr_t>(x) * bpp
-                               : nullptr;
+    view->pixels = src->pixels
+                       ? src->pixels + static_cast<intptr_t>(y) * src->pitch + static_cast<intptr_t>(x) * bpp
+                       : nullptr;
     view->alphaBuffer = nullptr;
     view->runTable = nullptr;
     view->magic = kMemImgMagic;
     return 0;
 }
 
-int IsMemImgValid(const MEMIMG* img) { return img && img->magic == kMemImgMagic && img->pixels ? 1 : 0; }
+int IsMemImgValid(const MEMIMG* img) {
+    return img && img->magic == kMemImgMagic && img->pixels ? 1 : 0;
+}
 
 int ReleaseMemImg(MEMIMG* img) {
     if (!img || img->magic != kMemImgMagic) return 0;
@@ -196,11 +201,13 @@ int FillMemImgRect(MEMIMG* img, const ImageRect* rect, uint32_t value) {
             break;
         case 2: {
             auto v = static_cast<uint16_t>(value);
-            for (int i = 0; i < n; ++i) std::memcpy(p + 2 * i, &v, 2);
+            for (int i = 0; i < n; ++i)
+                std::memcpy(p + 2 * i, &v, 2);
             break;
         }
         default:
-            for (int i = 0; i < n; ++i) std::memcpy(p + 4 * i, &value, 4);
+            for (int i = 0; i < n; ++i)
+                std::memcpy(p + 4 * i, &value, 4);
             break;
         }
     }
@@ -211,19 +218,20 @@ int ConvertMemImgRect(MEMIMG* dst, const MEMIMG* src, const ImageRect* rect, int
     if (!IsMemImgValid(dst) || !IsMemImgValid(src)) return -1;
     ImageRect r = rect ? *rect : ImageRect{0, 0, src->width, src->height};
     if (!ClipTransfer(&r, &dx, &dy, src->width, src->height, dst->width, dst->height)) return 0;
-    return ConvertPixelFormatBlt(dst->pixels, dst->pitch, dst->colorData, src->pixels, src->pitch, src->colorData,
-                                 nullptr, 0, nullptr, dx, dy, &r, 0, 0, 0, 0, 0, 0, 0);
+    return ConvertPixelFormatBlt(dst->pixels, dst->pitch, dst->colorData, src->pixels, src->pitch,
+                                 src->colorData, nullptr, 0, nullptr, dx, dy, &r, 0, 0, 0, 0, 0, 0, 0);
 }
 
 int CopyMemImgToGraphImage(GraphImage* dst, const MEMIMG* img, int x, int y, int width, int height, int dx,
                            int dy) {
     if (!dst || !dst->pixels || !IsMemImgValid(img)) return -1;
-    if ((img->kind != kMemImgKind565 && img->kind != kMemImgKind32) || img->usePalette || img->useAlpha) return 0;
+    if ((img->kind != kMemImgKind565 && img->kind != kMemImgKind32) || img->usePalette || img->useAlpha)
+        return 0;
     ImageRect r{x, y, static_cast<int32_t>(int64_t{x} + width), static_cast<int32_t>(int64_t{y} + height)};
     if (width <= 0 || height <= 0) return 0;
     if (!ClipTransfer(&r, &dx, &dy, img->width, img->height, dst->width, dst->height)) return 0;
-    return ConvertPixelFormatBlt(dst->pixels, dst->pitch, &dst->colorData, img->pixels, img->pitch, img->colorData,
-                                 nullptr, 0, nullptr, dx, dy, &r, 0, 0, 0, 0, 0, 0, 0);
+    return ConvertPixelFormatBlt(dst->pixels, dst->pitch, &dst->colorData, img->pixels, img->pitch,
+                                 img->colorData, nullptr, 0, nullptr, dx, dy, &r, 0, 0, 0, 0, 0, 0, 0);
 }
 
 namespace {
@@ -285,7 +293,8 @@ int BuildRowRunTable(const MEMIMG* img) {
         while (x < img->width) {
             const int cls = ClassifyPixel(img, row, x);
             int n = 1;
-            while (x + n < img->width && n < 64 && ClassifyPixel(img, row, x + n) == cls) ++n;
+            while (x + n < img->width && n < 64 && ClassifyPixel(img, row, x + n) == cls)
+                ++n;
             *out++ = static_cast<uint8_t>(kTag[cls] | (n - 1));
             x += n;
         }
@@ -298,18 +307,19 @@ int TransferImageToMemImg(const GraphImage* image, const GraphImage* alphaImage,
                           int width, int height, int dx, int dy, int ditherFlag, int keyToAlpha,
                           uint32_t keyColorRgb) {
     if (!image || !image->pixels || !IsMemImgValid(mem)) return -1;
-    if (alphaImage && (!alphaImage->pixels || alphaImage->width < image->width ||
-                       alphaImage->height < image->height))
+    if (alphaImage &&
+        (!alphaImage->pixels || alphaImage->width < image->width || alphaImage->height < image->height))
         alphaImage = nullptr;
     if (width <= 0 || height <= 0) return 0;
     ImageRect r{x, y, static_cast<int32_t>(int64_t{x} + width), static_cast<int32_t>(int64_t{y} + height)};
     if (!ClipTransfer(&r, &dx, &dy, image->width, image->height, mem->width, mem->height)) return 0;
-    const bool whole = dx == 0 && dy == 0 && r.right - r.left == mem->width && r.bottom - r.top == mem->height;
+    const bool whole =
+        dx == 0 && dy == 0 && r.right - r.left == mem->width && r.bottom - r.top == mem->height;
 
     if (mem->kind == kMemImgKindMask || mem->kind == kMemImgKindDepth) {
         int res = ConvertPixelFormatBlt(mem->pixels, mem->pitch, mem->colorData, image->pixels, image->pitch,
-                                        &image->colorData, nullptr, 0, nullptr, dx, dy, &r, 0, 0, 0, ditherFlag, 0,
-                                        0, 0);
+                                        &image->colorData, nullptr, 0, nullptr, dx, dy, &r, 0, 0, 0,
+                                        ditherFlag, 0, 0, 0);
         return res < 0 ? -1 : 0;
     }
     const int res = ConvertPixelFormatBlt(

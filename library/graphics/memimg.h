@@ -19,20 +19,20 @@ constexpr uint8_t kRunPartial = 0x80;
 constexpr uint8_t kRunRowEnd = 0xC0;
 
 // Kinds of memory image.
-constexpr int kMemImgKind565 = 0;    // 16-bit 5:6:5 (4 bytes with alpha: colour, alpha, spare byte)
-constexpr int kMemImgKind32 = 1;     // 32-bit X8R8G8B8 (alpha in the fourth byte with alpha)
-constexpr int kMemImgKindMask = 2;   // one byte per pixel
-constexpr int kMemImgKindDepth = 3;  // 16-bit depth
+constexpr int kMemImgKind565 = 0;   // 16-bit 5:6:5 (4 bytes with alpha: colour, alpha, spare byte)
+constexpr int kMemImgKind32 = 1;    // 32-bit X8R8G8B8 (alpha in the fourth byte with alpha)
+constexpr int kMemImgKindMask = 2;  // one byte per pixel
+constexpr int kMemImgKindDepth = 3; // 16-bit depth
 
 // Fields in this order; callers embed the record and zero it before creation.
 struct MEMIMG {
-    uint32_t magic;   // kMemImgMagic while valid: written last on creation, cleared on release
+    uint32_t magic; // kMemImgMagic while valid: written last on creation, cleared on release
     int32_t width;
     int32_t height;
-    int32_t pitch;      // bytes from one row to the next
-    int32_t pitchShift; // log2 of the pitch, or -1
+    int32_t pitch;              // bytes from one row to the next
+    int32_t pitchShift;         // log2 of the pitch, or -1
     const ColorData* colorData; // the standard record of (kind, alpha, palette)
-    uint32_t transColor; // in the image's own format; the palette index for a palette image
+    uint32_t transColor;        // in the image's own format; the palette index for a palette image
     int32_t kind;
     int32_t usePalette;   // 1 byte per pixel, indices into the palette; never with useAlpha
     int32_t paletteCount; // every stored index is below it

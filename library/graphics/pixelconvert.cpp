@@ -50,9 +50,13 @@ inline void WritePixel(uint8_t* p, int bytes, uint32_t v) {
     }
 }
 
-inline uint32_t SizeMask(int bytes) { return bytes >= 4 ? 0xFFFFFFFFu : (1u << (bytes * 8)) - 1u; }
+inline uint32_t SizeMask(int bytes) {
+    return bytes >= 4 ? 0xFFFFFFFFu : (1u << (bytes * 8)) - 1u;
+}
 
-inline uint32_t WidthMax(int width) { return width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1u; }
+inline uint32_t WidthMax(int width) {
+    return width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1u;
+}
 
 // A channel value of srcWidth bits resized to dstWidth bits by shifting.
 inline uint32_t Resize(uint32_t v, int srcWidth, int dstWidth) {
@@ -76,7 +80,9 @@ inline ChannelMove MakeMove(uint32_t srcMask, int srcShift, int srcWidth, uint32
     return {srcMask, dstMask, net > 0 ? net : 0, net < 0 ? -net : 0};
 }
 
-inline uint32_t Apply(const ChannelMove& m, uint32_t p) { return (((p & m.srcMask) << m.left) >> m.right) & m.dstMask; }
+inline uint32_t Apply(const ChannelMove& m, uint32_t p) {
+    return (((p & m.srcMask) << m.left) >> m.right) & m.dstMask;
+}
 
 struct Job {
     uint8_t* dst;
@@ -97,7 +103,8 @@ struct Job {
 
 inline uint8_t* DstAt(const Job& j, int i, int row) {
     int x = j.dstX + (j.mirror ? j.width - 1 - i : i);
-    return j.dst + static_cast<intptr_t>(j.dstY + row) * j.dstPitch + static_cast<intptr_t>(x) * j.df->pixelBytes;
+    return j.dst + static_cast<intptr_t>(j.dstY + row) * j.dstPitch +
+           static_cast<intptr_t>(x) * j.df->pixelBytes;
 }
 
 inline const uint8_t* SrcAt(const Job& j, int i, int row) {
@@ -138,7 +145,8 @@ void CopySameFormat(const Job& j) {
     const int bytes = j.sf->pixelBytes;
     const size_t rowBytes = static_cast<size_t>(j.width) * static_cast<size_t>(bytes);
     if (!j.mirror && !j.transparentCopy) {
-        for (int row = 0; row < j.height; ++row) std::memmove(DstAt(j, 0, row), SrcAt(j, 0, row), rowBytes);
+        for (int row = 0; row < j.height; ++row)
+            std::memmove(DstAt(j, 0, row), SrcAt(j, 0, row), rowBytes);
         return;
     }
     const uint32_t key = j.keyColor & SizeMask(bytes);
@@ -238,12 +246,12 @@ void ConvertFromPalette(const Job& j) {
     const uint32_t keyRgb = j.keyToAlpha ? KeyRgbInDest(j) : 0;
     for (int k = 0; k < 256; ++k) {
         const ColorPaletteEntry& e = j.sf->palette[k];
-        uint32_t rgb = (static_cast<uint32_t>(uint64_t{Resize(e.red, 8, df->redWidth)} << df->redShift) &
-                        df->redMask) |
-                       (static_cast<uint32_t>(uint64_t{Resize(e.green, 8, df->greenWidth)} << df->greenShift) &
-                        df->greenMask) |
-                       (static_cast<uint32_t>(uint64_t{Resize(e.blue, 8, df->blueWidth)} << df->blueShift) &
-                        df->blueMask);
+        uint32_t rgb =
+            (static_cast<uint32_t>(uint64_t{Resize(e.red, 8, df->redWidth)} << df->redShift) & df->redMask) |
+            (static_cast<uint32_t>(uint64_t{Resize(e.green, 8, df->greenWidth)} << df->greenShift) &
+             df->greenMask) |
+            (static_cast<uint32_t>(uint64_t{Resize(e.blue, 8, df->blueWidth)} << df->blueShift) &
+             df->blueMask);
         uint32_t a = df->alphaMask;
         if (j.keyToAlpha && rgb == keyRgb) a = 0;
         lut[k] = df->fillerMask | rgb | a;
@@ -254,13 +262,16 @@ void ConvertFromPalette(const Job& j) {
         uint8_t* d = DstAt(j, 0, row);
         switch (db) {
         case 2:
-            for (int i = 0; i < j.width; ++i) WritePixel(d + 2 * i, 2, lut[s[i]]);
+            for (int i = 0; i < j.width; ++i)
+                WritePixel(d + 2 * i, 2, lut[s[i]]);
             break;
         case 3:
-            for (int i = 0; i < j.width; ++i) WritePixel(d + 3 * i, 3, lut[s[i]]);
+            for (int i = 0; i < j.width; ++i)
+                WritePixel(d + 3 * i, 3, lut[s[i]]);
             break;
         default:
-            for (int i = 0; i < j.width; ++i) WritePixel(d + 4 * i, 4, lut[s[i]]);
+            for (int i = 0; i < j.width; ++i)
+                WritePixel(d + 4 * i, 4, lut[s[i]]);
             break;
         }
     }
@@ -271,9 +282,10 @@ void ConvertFromPalette(const Job& j) {
 template <int SB, int DB, bool KeyAlpha> void ConvertMasked(const Job& j) {
     const ColorData* sf = j.sf;
     const ColorData* df = j.df;
-    const ChannelMove r = MakeMove(sf->redMask, sf->redShift, sf->redWidth, df->redMask, df->redShift, df->redWidth);
-    const ChannelMove g =
-        MakeMove(sf->greenMask, sf->greenShift, sf->greenWidth, df->greenMask, df->greenShift, df->greenWidth);
+    const ChannelMove r =
+        MakeMove(sf->redMask, sf->redShift, sf->redWidth, df->redMask, df->redShift, df->redWidth);
+    const ChannelMove g = MakeMove(sf->greenMask, sf->greenShift, sf->greenWidth, df->greenMask,
+                                   df->greenShift, df->greenWidth);
     const ChannelMove b =
         MakeMove(sf->blueMask, sf->blueShift, sf->blueWidth, df->blueMask, df->blueShift, df->blueWidth);
     // Alpha comes from the source when it has one, else it is opaque (key-to-alpha has a source without).
@@ -400,10 +412,11 @@ template <bool KeyAlpha> bool DispatchMasked(const Job& j) {
         ConvertMasked<S, D, KeyAlpha>(j);                                                                    \
         return true;                                                                                         \
     }
-    SV_CASE(2, 2) SV_CASE(2, 3) SV_CASE(2, 4) SV_CASE(3, 2) SV_CASE(3, 3) SV_CASE(3, 4) SV_CASE(4, 2)
-    SV_CASE(4, 3) SV_CASE(4, 4)
+    SV_CASE(2, 2)
+    SV_CASE(2, 3) SV_CASE(2, 4) SV_CASE(3, 2) SV_CASE(3, 3) SV_CASE(3, 4) SV_CASE(4, 2) SV_CASE(4, 3)
+        SV_CASE(4, 4)
 #undef SV_CASE
-    return false;
+            return false;
 }
 
 bool ValidFormat(const ColorData* cd) {
@@ -484,16 +497,17 @@ int ConvertPixelFormatBlt(void* dstPixels, int dstPitch, const ColorData* dstFor
                           int mirror, int keyToAlpha, uint32_t keyColor, int dither, int alphaOnly,
                           int alphaFromRed, int transparentCopy) {
     return Convert(dstPixels, dstPitch, dstFormat, srcPixels, srcPitch, srcFormat, alphaPixels, alphaPitch,
-                   alphaFormat, dstX, dstY, srcRect, mirror, keyToAlpha, keyColor, dither, alphaOnly, alphaFromRed,
-                   transparentCopy, false);
+                   alphaFormat, dstX, dstY, srcRect, mirror, keyToAlpha, keyColor, dither, alphaOnly,
+                   alphaFromRed, transparentCopy, false);
 }
 
-int ConvertPixelFormatBltGeneral(void* dstPixels, int dstPitch, const ColorData* dstFormat, const void* srcPixels,
-                                 int srcPitch, const ColorData* srcFormat, const void* alphaPixels, int alphaPitch,
-                                 const ColorData* alphaFormat, int dstX, int dstY, const ImageRect* srcRect,
-                                 int mirror, int keyToAlpha, uint32_t keyColor, int dither, int alphaOnly,
-                                 int alphaFromRed, int transparentCopy) {
+int ConvertPixelFormatBltGeneral(void* dstPixels, int dstPitch, const ColorData* dstFormat,
+                                 const void* srcPixels, int srcPitch, const ColorData* srcFormat,
+                                 const void* alphaPixels, int alphaPitch, const ColorData* alphaFormat,
+                                 int dstX, int dstY, const ImageRect* srcRect, int mirror, int keyToAlpha,
+                                 uint32_t keyColor, int dither, int alphaOnly, int alphaFromRed,
+                                 int transparentCopy) {
     return Convert(dstPixels, dstPitch, dstFormat, srcPixels, srcPitch, srcFormat, alphaPixels, alphaPitch,
-                   alphaFormat, dstX, dstY, srcRect, mirror, keyToAlpha, keyColor, dither, alphaOnly, alphaFromRed,
-                   transparentCopy, true);
+                   alphaFormat, dstX, dstY, srcRect, mirror, keyToAlpha, keyColor, dither, alphaOnly,
+                   alphaFromRed, transparentCopy, true);
 }

@@ -24,8 +24,9 @@ int ConvertPixelFormatBlt(void* dstPixels, int dstPitch, const ColorData* dstFor
 
 // The same conversion with every case after the 8-bit and same-format copies done by the per-pixel
 // path that defines the results; the faster loops must match it byte for byte.
-int ConvertPixelFormatBltGeneral(void* dstPixels, int dstPitch, const ColorData* dstFormat, const void* srcPixels,
-                                 int srcPitch, const ColorData* srcFormat, const void* alphaPixels, int alphaPitch,
-                                 const ColorData* alphaFormat, int dstX, int dstY, const ImageRect* srcRect,
-                                 int mirror, int keyToAlpha, uint32_t keyColor, int dither, int alphaOnly,
-                                 int alphaFromRed, int transparentCopy);
+int ConvertPixelFormatBltGeneral(void* dstPixels, int dstPitch, const ColorData* dstFormat,
+                                 const void* srcPixels, int srcPitch, const ColorData* srcFormat,
+                                 const void* alphaPixels, int alphaPitch, const ColorData* alphaFormat,
+                                 int dstX, int dstY, const ImageRect* srcRect, int mirror, int keyToAlpha,
+                                 uint32_t keyColor, int dither, int alphaOnly, int alphaFromRed,
+                                 int transparentCopy);

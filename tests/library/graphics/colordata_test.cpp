@@ -91,18 +91,20 @@ struct PackCase {
 TEST(ColorData, PackAndUnpack) {
     const PackCase cases[] = {
         {"565 white", 16, 0xF800, 0x7E0, 0x1F, 0, 255, 255, 255, 0, 0xFFFF, 255, 255, 255, 0},
-        {"X8R8G8B8 white sets the filler", 32, 0xFF0000, 0xFF00, 0xFF, 0, 255, 255, 255, 0, 0xFFFFFFFF, 255, 255,
-         255, 0},
+        {"X8R8G8B8 white sets the filler", 32, 0xFF0000, 0xFF00, 0xFF, 0, 255, 255, 255, 0, 0xFFFFFFFF, 255,
+         255, 255, 0},
         {"X8R8G8B8 black", 32, 0xFF0000, 0xFF00, 0xFF, 0, 0, 0, 0, 77, 0xFF000000, 0, 0, 0, 0},
         {"565 narrows by dropping bits, unpack scales", 16, 0xF800, 0x7E0, 0x1F, 0, 0x80, 0x80, 0x80, 0,
          0x8410, 131, 129, 131, 0},
-        {"alpha ignored without an alpha channel", 16, 0x7C00, 0x3E0, 0x1F, 0, 0, 0, 0, 255, 0x8000, 0, 0, 0, 0},
+        {"alpha ignored without an alpha channel", 16, 0x7C00, 0x3E0, 0x1F, 0, 0, 0, 0, 255, 0x8000, 0, 0, 0,
+         0},
         {"A8R8G8B8", 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, 1, 2, 3, 4, 0x04010203, 1, 2, 3, 4},
         {"10-bit channels widen by shifting", 32, 0x3FF, 0xFFC00, 0x3FF00000, 0xC0000000, 255, 0, 0, 255,
          0xC00003FC, 254, 0, 0, 255},
-        {"16-bit depth format", 16, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x12, 0x12, 0x12, 0x12, 0x1200, 17, 17, 17, 17},
-        {"components above 255 use their low byte", 16, 0xF800, 0x7E0, 0x1F, 0, 0x1FF, 0, 0, 0, 0xF800, 255, 0, 0,
-         0},
+        {"16-bit depth format", 16, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x12, 0x12, 0x12, 0x12, 0x1200, 17, 17,
+         17, 17},
+        {"components above 255 use their low byte", 16, 0xF800, 0x7E0, 0x1F, 0, 0x1FF, 0, 0, 0, 0xF800, 255,
+         0, 0, 0},
     };
     for (const PackCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,12 +153,18 @@ TEST(ColorData, StandardFormats) {
         int kind, alpha, palette, depth;
         uint32_t r, g, b, a;
     } cases[] = {
-        {0, 0, 0, 16, 0xF800, 0x7E0, 0x1F, 0},        {0, 0, 1, 8, 0xF800, 0x7E0, 0x1F, 0},
-        {0, 1, 0, 32, 0xF800, 0x7E0, 0x1F, 0xFF0000}, {0, 1, 1, 8, 0xF800, 0x7E0, 0x1F, 0xFF0000},
-        {1, 0, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0},     {1, 0, 1, 8, 0xFF0000, 0xFF00, 0xFF, 0},
-        {1, 1, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {1, 1, 1, 8, 0xFF0000, 0xFF00, 0xFF, 0xFF000000},
-        {2, 0, 0, 8, 0xFF, 0xFF, 0xFF, 0xFF},         {2, 1, 1, 8, 0xFF, 0xFF, 0xFF, 0xFF},
-        {3, 0, 0, 16, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, {3, 1, 0, 16, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+        {0, 0, 0, 16, 0xF800, 0x7E0, 0x1F, 0},
+        {0, 0, 1, 8, 0xF800, 0x7E0, 0x1F, 0},
+        {0, 1, 0, 32, 0xF800, 0x7E0, 0x1F, 0xFF0000},
+        {0, 1, 1, 8, 0xF800, 0x7E0, 0x1F, 0xFF0000},
+        {1, 0, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0},
+        {1, 0, 1, 8, 0xFF0000, 0xFF00, 0xFF, 0},
+        {1, 1, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+        {1, 1, 1, 8, 0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+        {2, 0, 0, 8, 0xFF, 0xFF, 0xFF, 0xFF},
+        {2, 1, 1, 8, 0xFF, 0xFF, 0xFF, 0xFF},
+        {3, 0, 0, 16, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+        {3, 1, 0, 16, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << c.alpha << c.palette);
@@ -201,7 +209,8 @@ class ScreenStateTest : public testing::Test {
 TEST_F(ScreenStateTest, PaletteScreenCodesTakeTheFirstNearestEntry) {
     ScreenColorState* s = GetScreenColorState();
     s->paletteScreen = 1;
-    for (int i = 0; i < 256; ++i) s->palette[i][0] = s->palette[i][1] = s->palette[i][2] = 0;
+    for (int i = 0; i < 256; ++i)
+        s->palette[i][0] = s->palette[i][1] = s->palette[i][2] = 0;
     const uint8_t dup[3] = {200, 100, 50};
     std::memcpy(s->palette[40], dup, 3);
     std::memcpy(s->palette[41], dup, 3);

@@ -54,13 +54,15 @@ TEST(GraphImage, MirrorInPlace) {
         g.height = 2;
         g.pitch = 3 * bytes + 1;
         std::vector<uint8_t> px(static_cast<size_t>(g.pitch * 2));
-        for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i);
+        for (size_t i = 0; i < px.size(); ++i)
+            px[i] = static_cast<uint8_t>(i);
         g.pixels = px.data();
         const std::vector<uint8_t> before = px;
         ASSERT_EQ(ConvertGraphImageInPlace(&g), 0);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x)
-                EXPECT_EQ(0, std::memcmp(&px[y * g.pitch + x * bytes], &before[y * g.pitch + (2 - x) * bytes], bytes));
+                EXPECT_EQ(0, std::memcmp(&px[y * g.pitch + x * bytes], &before[y * g.pitch + (2 - x) * bytes],
+                                         bytes));
         EXPECT_EQ(px[g.pitch - 1], before[g.pitch - 1]);
     }
     GraphImage empty{};
@@ -94,7 +96,8 @@ TEST(GraphImage, DibBits) {
     t.pitch = 9;
     t.pixels = px.data();
     ASSERT_EQ(GraphImageToDibBits(&t, &info, &bits, 0), 1);
-    EXPECT_EQ(std::vector<uint8_t>(bits, bits + 12), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(bits, bits + 12),
+              (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0}));
     FreeMemory(bits);
     // 32-bit: converted to 24 bits.
     ASSERT_EQ(CreateGraphImageArgb32(1, 1, &g), 0);

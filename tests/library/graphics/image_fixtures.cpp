@@ -16,11 +16,15 @@ void PngWriteToVector(png_structp png, png_bytep data, png_size_t length) {
 
 void PngFlush(png_structp) {}
 
-int64_t VsTell(uintptr_t h) { return static_cast<int64_t>(reinterpret_cast<VectorStream*>(h)->position); }
+int64_t VsTell(uintptr_t h) {
+    return static_cast<int64_t>(reinterpret_cast<VectorStream*>(h)->position);
+}
 
 int VsSeek(uintptr_t h, int64_t offset, int origin) {
     auto* s = reinterpret_cast<VectorStream*>(h);
-    int64_t base = origin == 0 ? 0 : origin == 1 ? static_cast<int64_t>(s->position) : static_cast<int64_t>(s->data.size());
+    int64_t base = origin == 0   ? 0
+                   : origin == 1 ? static_cast<int64_t>(s->position)
+                                 : static_cast<int64_t>(s->data.size());
     int64_t t = base + offset;
     if (t < 0) t = 0;
     if (t > static_cast<int64_t>(s->data.size())) t = static_cast<int64_t>(s->data.size());
@@ -50,8 +54,12 @@ int VsEof(uintptr_t h) {
     return s->position >= s->data.size() ? 1 : 0;
 }
 
-int VsIdle(uintptr_t) { return 1; }
-int VsClose(uintptr_t) { return 0; }
+int VsIdle(uintptr_t) {
+    return 1;
+}
+int VsClose(uintptr_t) {
+    return 0;
+}
 
 } // namespace
 
@@ -72,11 +80,12 @@ Bytes MakePng(int width, int height, int bitDepth, int colorType, const std::vec
         return {};
     }
     png_set_write_fn(png, &out, PngWriteToVector, PngFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bitDepth, colorType,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bitDepth,
+                 colorType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> pal;
-    for (size_t i = 0; i + 2 < paletteRgb.size(); i += 3) pal.push_back(png_color{paletteRgb[i], paletteRgb[i + 1], paletteRgb[i + 2]});
+    for (size_t i = 0; i + 2 < paletteRgb.size(); i += 3)
+        pal.push_back(png_color{paletteRgb[i], paletteRgb[i + 1], paletteRgb[i + 2]});
     if (!pal.empty()) png_set_PLTE(png, info, pal.data(), static_cast<int>(pal.size()));
     if (!trns.empty()) {
         if (colorType == PNG_COLOR_TYPE_PALETTE) {
@@ -92,7 +101,8 @@ Bytes MakePng(int width, int height, int bitDepth, int colorType, const std::vec
     }
     png_write_info(png, info);
     std::vector<png_bytep> ptrs;
-    for (const Bytes& r : rows) ptrs.push_back(const_cast<png_bytep>(r.data()));
+    for (const Bytes& r : rows)
+        ptrs.push_back(const_cast<png_bytep>(r.data()));
     png_write_image(png, ptrs.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -115,7 +125,8 @@ Bytes MakeJpeg(int width, int height, int components, const Bytes& samples, int 
     jpeg_set_quality(&c, quality, TRUE);
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(samples.data() + static_cast<size_t>(c.next_scanline) * width * components);
+        JSAMPROW row =
+            const_cast<JSAMPROW>(samples.data() + static_cast<size_t>(c.next_scanline) * width * components);
         jpeg_write_scanlines(&c, &row, 1);
     }
     jpeg_finish_compress(&c);

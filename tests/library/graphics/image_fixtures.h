@@ -24,7 +24,8 @@ struct ByteWriter {
         return *this;
     }
     ByteWriter& text(const char* s) {
-        while (*s) u8(static_cast<uint8_t>(*s++));
+        while (*s)
+            u8(static_cast<uint8_t>(*s++));
         return *this;
     }
     ByteWriter& zeros(size_t n) {
@@ -39,7 +40,11 @@ inline Bytes MakeBmp(int32_t width, int32_t height, int bits, uint32_t compressi
     ByteWriter w;
     const uint32_t offBits = static_cast<uint32_t>(14 + 40 + tail.size());
     w.text("BM").u32(static_cast<uint32_t>(offBits + pixels.size())).u32(0).u32(offBits);
-    w.u32(40).u32(static_cast<uint32_t>(width)).u32(static_cast<uint32_t>(height)).u16(1).u16(static_cast<uint32_t>(bits));
+    w.u32(40)
+        .u32(static_cast<uint32_t>(width))
+        .u32(static_cast<uint32_t>(height))
+        .u16(1)
+        .u16(static_cast<uint32_t>(bits));
     w.u32(compression).u32(static_cast<uint32_t>(pixels.size())).u32(2835).u32(2835).u32(0).u32(0);
     w.raw(tail).raw(pixels);
     return w.b;
@@ -48,13 +53,15 @@ inline Bytes MakeBmp(int32_t width, int32_t height, int bits, uint32_t compressi
 // A palette of n entries: entry i is (blue i*10, green i*20, red i*30) as stored.
 inline Bytes BmpPalette(int n) {
     ByteWriter w;
-    for (int i = 0; i < n; ++i) w.u8(i * 10).u8(i * 20).u8(i * 30).u8(0x77);
+    for (int i = 0; i < n; ++i)
+        w.u8(i * 10).u8(i * 20).u8(i * 30).u8(0x77);
     return w.b;
 }
 
 // TGA header and data; footer appended when asked.
 inline Bytes MakeTga(int type, int mapType, int mapFirst, int mapLength, int mapBits, int width, int height,
-                     int bits, int descriptor, const Bytes& id, const Bytes& map, const Bytes& data, bool footer) {
+                     int bits, int descriptor, const Bytes& id, const Bytes& map, const Bytes& data,
+                     bool footer) {
     ByteWriter w;
     w.u8(static_cast<uint32_t>(id.size())).u8(mapType).u8(type).u16(mapFirst).u16(mapLength).u8(mapBits);
     w.u16(0).u16(0).u16(width).u16(height).u8(bits).u8(descriptor);
@@ -64,8 +71,8 @@ inline Bytes MakeTga(int type, int mapType, int mapFirst, int mapLength, int map
 }
 
 // DDS: magic, the 124-byte description and the pixel data.
-inline Bytes MakeDds(uint32_t flags, int width, int height, int pitch, uint32_t pfFlags, uint32_t fourCC, int bits,
-                     uint32_t r, uint32_t g, uint32_t b, uint32_t a, const Bytes& data) {
+inline Bytes MakeDds(uint32_t flags, int width, int height, int pitch, uint32_t pfFlags, uint32_t fourCC,
+                     int bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a, const Bytes& data) {
     ByteWriter w;
     w.text("DDS ").u32(124).u32(flags).u32(static_cast<uint32_t>(height)).u32(static_cast<uint32_t>(width));
     w.u32(static_cast<uint32_t>(pitch)).u32(0).u32(1).zeros(44);

@@ -147,7 +147,8 @@ GraphImage MakeImage32(int w, int h, const std::vector<uint32_t>& px, bool alpha
         for (int x = 0; x < w; ++x) {
             uint32_t v = px[static_cast<size_t>(y * w + x)];
             uint8_t* p = g.pixels + y * g.pitch + x * g.colorData.pixelBytes;
-            for (int b = 0; b < g.colorData.pixelBytes; ++b) p[b] = static_cast<uint8_t>(v >> (8 * b));
+            for (int b = 0; b < g.colorData.pixelBytes; ++b)
+                p[b] = static_cast<uint8_t>(v >> (8 * b));
         }
     return g;
 }
@@ -156,7 +157,8 @@ std::vector<uint8_t> RunTable(const MEMIMG& m) {
     std::vector<uint8_t> out;
     const uint8_t* p = m.runTable;
     for (int row = 0; row < m.height; ++row) {
-        while (*p != kRunRowEnd) out.push_back(*p++);
+        while (*p != kRunRowEnd)
+            out.push_back(*p++);
         out.push_back(*p++);
     }
     return out;
@@ -192,7 +194,9 @@ TEST(MemImg, RunTableEncoding) {
         runs.push_back(0xC0);
         cases.push_back({"alternating single pixels: width + 1 bytes", 9, false, px, runs});
     }
-    cases.push_back({"alpha 0 / 128 / 255", 5, true,
+    cases.push_back({"alpha 0 / 128 / 255",
+                     5,
+                     true,
                      {0x00FFFFFF, 0x80102030, 0x80102030, 0xFF102030, 0x00000000},
                      {0x00, 0x81, 0x40, 0x00, 0xC0}});
     for (const Case& c : cases) {
@@ -314,7 +318,8 @@ TEST(MemImg, CopiesOutOfMemoryImages) {
     ASSERT_EQ(CreateGraphImageBuffer(3, 1, &g), 0);
     std::memset(g.pixels, 7, static_cast<size_t>(g.pitch));
     ASSERT_EQ(CopyMemImgToGraphImage(&g, &a, 0, 0, 2, 1, 1, 0), 0);
-    EXPECT_EQ(std::vector<uint8_t>(g.pixels, g.pixels + 9), (std::vector<uint8_t>{7, 7, 7, 0, 0, 248, 0, 0, 248}));
+    EXPECT_EQ(std::vector<uint8_t>(g.pixels, g.pixels + 9),
+              (std::vector<uint8_t>{7, 7, 7, 0, 0, 248, 0, 0, 248}));
     ASSERT_EQ(CopyMemImgToGraphImage(&g, &alpha, 0, 0, 1, 1, 0, 0), 0);
     EXPECT_EQ(g.pixels[0], 7);
     ReleaseGraphImage(&g);

@@ -49,16 +49,21 @@ struct Flags {
 };
 
 const Flags kFlagSets[] = {
-    {"none", 0, 0, 0, 0, 0, 0, 0},          {"mirror", 1, 0, 0, 0, 0, 0, 0},
-    {"transparent copy", 0, 0, 0, 0, 0, 1, 0}, {"key to alpha", 0, 1, 0, 0, 0, 0, 0},
-    {"key to alpha mirrored", 1, 1, 0, 0, 0, 0, 0}, {"dither", 0, 0, 1, 0, 0, 0, 0},
-    {"alpha only", 0, 0, 0, 1, 0, 0, 0},    {"alpha from red", 0, 0, 0, 0, 1, 0, 0},
-    {"alpha image", 0, 0, 0, 0, 0, 0, 1},   {"dither mirrored", 1, 0, 1, 0, 0, 0, 0},
+    {"none", 0, 0, 0, 0, 0, 0, 0},
+    {"mirror", 1, 0, 0, 0, 0, 0, 0},
+    {"transparent copy", 0, 0, 0, 0, 0, 1, 0},
+    {"key to alpha", 0, 1, 0, 0, 0, 0, 0},
+    {"key to alpha mirrored", 1, 1, 0, 0, 0, 0, 0},
+    {"dither", 0, 0, 1, 0, 0, 0, 0},
+    {"alpha only", 0, 0, 0, 1, 0, 0, 0},
+    {"alpha from red", 0, 0, 0, 0, 1, 0, 0},
+    {"alpha image", 0, 0, 0, 0, 0, 0, 1},
+    {"dither mirrored", 1, 0, 1, 0, 0, 0, 0},
 };
 
-constexpr int kW = 13, kH = 7;       // source image
-constexpr int kDW = 19, kDH = 11;    // destination image
-const ImageRect kRect{2, 1, 11, 7};  // 9 x 6 inside the source
+constexpr int kW = 13, kH = 7;      // source image
+constexpr int kDW = 19, kDH = 11;   // destination image
+const ImageRect kRect{2, 1, 11, 7}; // 9 x 6 inside the source
 constexpr int kDX = 5, kDY = 3;
 
 struct Images {
@@ -80,9 +85,12 @@ Images Prepare(const Format& s, const Format& d, std::mt19937& rng) {
     im.src.resize(static_cast<size_t>(im.srcPitch * kH));
     im.dst.resize(static_cast<size_t>(im.dstPitch * kDH));
     im.alpha.resize(static_cast<size_t>(im.alphaPitch * kH));
-    for (auto& v : im.src) v = static_cast<uint8_t>(rng());
-    for (auto& v : im.dst) v = static_cast<uint8_t>(rng());
-    for (auto& v : im.alpha) v = static_cast<uint8_t>(rng());
+    for (auto& v : im.src)
+        v = static_cast<uint8_t>(rng());
+    for (auto& v : im.dst)
+        v = static_cast<uint8_t>(rng());
+    for (auto& v : im.alpha)
+        v = static_cast<uint8_t>(rng());
     // Several source pixels hold the first pixel of the rectangle, which serves as the key.
     const uint8_t* first = im.src.data() + kRect.top * im.srcPitch + kRect.left * sb;
     for (int k = 0; k < 12; ++k) {
@@ -90,7 +98,8 @@ Images Prepare(const Format& s, const Format& d, std::mt19937& rng) {
         std::memmove(im.src.data() + y * im.srcPitch + x * sb, first, static_cast<size_t>(sb));
     }
     uint32_t p = 0;
-    for (int i = 0; i < sb; ++i) p |= static_cast<uint32_t>(first[i]) << (8 * i);
+    for (int i = 0; i < sb; ++i)
+        p |= static_cast<uint32_t>(first[i]) << (8 * i);
     im.key = p;
     return im;
 }
@@ -112,12 +121,14 @@ using BltFn = int (*)(void*, int, const ColorData*, const void*, int, const Colo
 int Blt(BltFn fn, Images& im, const Flags& f) {
     const uint32_t key = f.keyToAlpha ? KeyRgb(im) : im.key;
     return fn(im.dst.data(), im.dstPitch, &im.dstFmt, im.src.data(), im.srcPitch, &im.srcFmt,
-              f.alphaImage ? im.alpha.data() : nullptr, im.alphaPitch, f.alphaImage ? &im.alphaFmt : nullptr, kDX,
-              kDY, &kRect, f.mirror, f.keyToAlpha, key, f.dither, f.alphaOnly, f.alphaFromRed, f.transparentCopy);
+              f.alphaImage ? im.alpha.data() : nullptr, im.alphaPitch, f.alphaImage ? &im.alphaFmt : nullptr,
+              kDX, kDY, &kRect, f.mirror, f.keyToAlpha, key, f.dither, f.alphaOnly, f.alphaFromRed,
+              f.transparentCopy);
 }
 
 bool InsideRect(int x, int y) {
-    return x >= kDX && x < kDX + (kRect.right - kRect.left) && y >= kDY && y < kDY + (kRect.bottom - kRect.top);
+    return x >= kDX && x < kDX + (kRect.right - kRect.left) && y >= kDY &&
+           y < kDY + (kRect.bottom - kRect.top);
 }
 
 TEST(ConvertPixelFormatBlt, EveryLoopMatchesThePerPixelPathAndStaysInItsRectangle) {
@@ -165,9 +176,11 @@ TEST(ConvertPixelFormatBlt, PlainConversionIsConvertPixelValue) {
             for (int y = kRect.top; y < kRect.bottom; ++y)
                 for (int x = kRect.left; x < kRect.right; ++x) {
                     uint32_t p = 0, q = 0;
-                    for (int i = 0; i < sb; ++i) p |= uint32_t{im.src[y * im.srcPitch + x * sb + i]} << (8 * i);
+                    for (int i = 0; i < sb; ++i)
+                        p |= uint32_t{im.src[y * im.srcPitch + x * sb + i]} << (8 * i);
                     const int ox = kDX + x - kRect.left, oy = kDY + y - kRect.top;
-                    for (int i = 0; i < db; ++i) q |= uint32_t{im.dst[oy * im.dstPitch + ox * db + i]} << (8 * i);
+                    for (int i = 0; i < db; ++i)
+                        q |= uint32_t{im.dst[oy * im.dstPitch + ox * db + i]} << (8 * i);
                     uint32_t want;
                     if (same) {
                         want = p; // same format: copied as it is
@@ -193,27 +206,29 @@ struct Small {
 std::vector<uint8_t> Pack(const std::vector<uint32_t>& px, int bytes) {
     std::vector<uint8_t> out(px.size() * static_cast<size_t>(bytes));
     for (size_t i = 0; i < px.size(); ++i)
-        for (int b = 0; b < bytes; ++b) out[i * bytes + b] = static_cast<uint8_t>(px[i] >> (8 * b));
+        for (int b = 0; b < bytes; ++b)
+            out[i * bytes + b] = static_cast<uint8_t>(px[i] >> (8 * b));
     return out;
 }
 
 std::vector<uint32_t> Unpack(const std::vector<uint8_t>& raw, int bytes) {
     std::vector<uint32_t> out(raw.size() / static_cast<size_t>(bytes));
     for (size_t i = 0; i < out.size(); ++i)
-        for (int b = 0; b < bytes; ++b) out[i] |= uint32_t{raw[i * bytes + b]} << (8 * b);
+        for (int b = 0; b < bytes; ++b)
+            out[i] |= uint32_t{raw[i * bytes + b]} << (8 * b);
     return out;
 }
 
 // One row of pixels converted with the given flags; the destination starts as `dst`.
 std::vector<uint32_t> Row(const ColorData& sf, const std::vector<uint32_t>& src, const ColorData& df,
-                          std::vector<uint32_t> dst, int mirror, int keyToAlpha, uint32_t key, int transparent,
-                          int* result = nullptr) {
+                          std::vector<uint32_t> dst, int mirror, int keyToAlpha, uint32_t key,
+                          int transparent, int* result = nullptr) {
     auto s = Pack(src, sf.pixelBytes);
     auto d = Pack(dst, df.pixelBytes);
     ImageRect r{0, 0, static_cast<int32_t>(src.size()), 1};
-    int res = ConvertPixelFormatBlt(d.data(), static_cast<int>(d.size()), &df, s.data(), static_cast<int>(s.size()),
-                                    &sf, nullptr, 0, nullptr, 0, 0, &r, mirror, keyToAlpha, key, 0, 0, 0,
-                                    transparent);
+    int res = ConvertPixelFormatBlt(d.data(), static_cast<int>(d.size()), &df, s.data(),
+                                    static_cast<int>(s.size()), &sf, nullptr, 0, nullptr, 0, 0, &r, mirror,
+                                    keyToAlpha, key, 0, 0, 0, transparent);
     if (result) *result = res;
     return Unpack(d, df.pixelBytes);
 }
@@ -259,8 +274,8 @@ TEST(ConvertPixelFormatBlt, Behaviours) {
     // Width 0 and inverted rectangles change nothing.
     std::vector<uint8_t> d(8, 0xAA), s(8, 0x11);
     for (ImageRect r : {ImageRect{0, 0, 0, 1}, ImageRect{1, 0, 0, 1}, ImageRect{0, 1, 2, 0}}) {
-        EXPECT_EQ(ConvertPixelFormatBlt(d.data(), 8, xrgb, s.data(), 8, xrgb, nullptr, 0, nullptr, 0, 0, &r, 0, 0,
-                                        0, 0, 0, 0, 0),
+        EXPECT_EQ(ConvertPixelFormatBlt(d.data(), 8, xrgb, s.data(), 8, xrgb, nullptr, 0, nullptr, 0, 0, &r,
+                                        0, 0, 0, 0, 0, 0, 0),
                   0);
         EXPECT_EQ(d, std::vector<uint8_t>(8, 0xAA));
     }
@@ -297,8 +312,8 @@ TEST(ConvertPixelFormatBlt, DitherRaisesCellsByTheOrderedMatrixAndSaturates) {
         std::vector<uint8_t> src(8 * 8, level);
         std::vector<uint16_t> dst(8 * 8, 0);
         ImageRect r{0, 0, 8, 8};
-        ConvertPixelFormatBlt(dst.data(), 16, k565, src.data(), 8, &grey, nullptr, 0, nullptr, 0, 0, &r, 0, 0, 0, 1,
-                              0, 0, 0);
+        ConvertPixelFormatBlt(dst.data(), 16, k565, src.data(), 8, &grey, nullptr, 0, nullptr, 0, 0, &r, 0, 0,
+                              0, 1, 0, 0, 0);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
                 const int red = dst[y * 8 + x] >> 11;
