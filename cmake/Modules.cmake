@@ -45,7 +45,7 @@ set(SV_TEST_ENVIRONMENT
   SDL_VIDEODRIVER=offscreen
   SDL_AUDIODRIVER=dummy
   ASAN_OPTIONS=detect_leaks=1
-  LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:fast_unwind_on_malloc=0
+  LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp
   UBSAN_OPTIONS=print_stacktrace=1)
 
 function(sv_add_test_folder folder)
