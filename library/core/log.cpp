@@ -39,11 +39,9 @@ uint32_t Now() {
 }
 
 void StderrSink(const char* text, size_t length) {
-    static const bool enabled = [] {
-        const char* v = std::getenv("REDIVUV_DEBUG_LOG");
-        return v != nullptr && v[0] != 0 && std::strcmp(v, "0") != 0;
-    }();
-    if (!enabled) return;
+    // Read at every write (the log is not per-frame output), so the switch can change at run time.
+    const char* v = std::getenv("REDIVUV_DEBUG_LOG");
+    if (v == nullptr || v[0] == 0 || std::strcmp(v, "0") == 0) return;
     std::string utf8;
     sys::ConvertCodePage(sys::kCodePageShiftJis, sys::kCodePageUtf8, text, length, &utf8);
     std::string out;

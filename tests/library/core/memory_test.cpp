@@ -205,3 +205,23 @@ TEST(Memory, FreeOfADamagedBlockKeepsTheListSound) {
     FreeMemory(b);
     EXPECT_EQ(GetAllocCount(), 0);
 }
+
+TEST(Memory, DumpAndCheckBeforeTheFirstAllocation) {
+    // Meaningful only in a process that has not allocated yet (ctest runs each test alone).
+    if (GetAllocCounter() != 0) GTEST_SKIP() << "allocations were made before this test";
+    LogCapture sink;
+    SetLogOutputUnlocked(0);
+    EXPECT_EQ(CheckAllocations(), 0);
+    DumpAllocations();
+    EXPECT_EQ(sink.text(), "\r\nAlloc memory dump\r\n\tTotal size:0(0.000kb)  Alloc num:0\r\n\r\n");
+
+    // The very first allocation failing dumps the empty list the same way.
+    sink.clear();
+    SetAllocFailAfter(0);
+    EXPECT_EQ(SV_ALLOC(8), nullptr);
+    SetAllocFailAfter(-1);
+    EXPECT_EQ(sink.text(), "\r\nAlloc memory dump\r\n\tTotal size:0(0.000kb)  Alloc num:0\r\n\r\n");
+    void* block = SV_ALLOC(8);
+    EXPECT_EQ(CheckAllocations(), 0);
+    FreeMemory(block);
+}
