@@ -225,3 +225,26 @@ TEST(Memory, DumpAndCheckBeforeTheFirstAllocation) {
     EXPECT_EQ(CheckAllocations(), 0);
     FreeMemory(block);
 }
+
+TEST(Memory, DroppedFileNamesAreTrackedAndFreedTogether) {
+    LogCapture sink;
+    SetLogOutputUnlocked(0);
+    const int blocksBefore = GetAllocCount();
+    EXPECT_EQ(AddDroppedFileName("/home/a/b.png"), 0);
+    EXPECT_EQ(AddDroppedFileName(""), 0);
+    EXPECT_EQ(AddDroppedFileName(nullptr), -1);
+    EXPECT_EQ(GetDroppedFileCount(), 2);
+    EXPECT_EQ(GetAllocCount(), blocksBefore + 2);
+    EXPECT_EQ(GetAllocTotalSize(), 14 + 1);
+
+    for (int i = 2; i < 1000; ++i)
+        ASSERT_EQ(AddDroppedFileName("x"), 0);
+    EXPECT_EQ(AddDroppedFileName("one too many"), -1);
+    EXPECT_EQ(GetDroppedFileCount(), 1000);
+
+    FreeMemoryList();
+    EXPECT_EQ(GetDroppedFileCount(), 0);
+    EXPECT_EQ(GetAllocCount(), blocksBefore);
+    FreeMemoryList(); // an empty list stays empty
+    EXPECT_EQ(GetAllocCount(), blocksBefore);
+}
