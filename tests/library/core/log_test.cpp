@@ -146,10 +146,12 @@ TEST(Log, EmptyTextWritesNothingAndKeepsTheLineOpen) {
     EXPECT_EQ(sink.text(), "\tab\r\n\tc\r\n");
 }
 
-TEST(Log, MilliTimeIsMonotonic) {
+TEST(Log, MilliTimeIsMonotonicAndCountsFromProcessStart) {
     const uint32_t a = GetMilliTime(0);
     const uint32_t b = GetMilliTime(123);
     EXPECT_LE(a, b);
+    // Small numbers keep full millisecond precision when the game reads them as floats.
+    EXPECT_LT(a, 10u * 60u * 1000u) << "a test process is younger than ten minutes";
 }
 
 TEST(Log, DefaultSinkWritesUtf8ToStandardErrorWhenSwitchedOn) {
