@@ -170,12 +170,11 @@ void FatalErrorExit(const char* message) {
 }
 
 void FatalErrorExitFmt(const char* format, ...) {
-    char buffer[1024];
     va_list args;
     va_start(args, format);
-    FormatStringV(buffer, sizeof buffer, format, args);
+    const std::string message = FormatTextV(format, args); // any length, written whole
     va_end(args);
-    FatalErrorExit(buffer);
+    FatalErrorExit(message.c_str());
 }
 
 int ReportSystemInfo() {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -39,11 +40,9 @@ uint32_t Now() {
 }
 
 void StderrSink(const char* text, size_t length) {
-    static const bool enabled = [] {
-        const char* v = std::getenv("REDIVUV_DEBUG_LOG");
-        return v != nullptr && v[0] != 0 && std::strcmp(v, "0") != 0;
-    }();
-    if (!enabled) return;
+    // Read at every write (the log is not per-frame output), so the switch can change at run time.
+    const char* v = std::getenv("REDIVUV_DEBUG_LOG");
+    if (v == nullptr || v[0] == 0 || std::strcmp(v, "0") == 0) return;
     std::string utf8;
     sys::ConvertCodePage(sys::kCodePageShiftJis, sys::kCodePageUtf8, text, length, &utf8);
     std::string out;
@@ -82,7 +81,10 @@ bool WriteAll(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) return false;
+        if (n < 0) {
+            if (errno == EINTR) continue; // a signal before anything was written
+            return false;
+        }
         done += static_cast<size_t>(n);
     }
     return true;

@@ -182,6 +182,36 @@ void LogRecord(const MemoryBlockHeader* header, uint32_t readable) {
 
 } // namespace
 
+namespace {
+
+constexpr int kDroppedFileLimit = 1000;
+char* g_droppedFiles[kDroppedFileLimit];
+int g_droppedFileCount = 0;
+
+} // namespace
+
+int AddDroppedFileName(const char* name) {
+    if (name == nullptr || g_droppedFileCount >= kDroppedFileLimit) return -1;
+    const size_t length = std::strlen(name);
+    auto* copy = static_cast<char*>(SV_ALLOC(length + 1));
+    if (copy == nullptr) return -1;
+    std::memcpy(copy, name, length + 1);
+    g_droppedFiles[g_droppedFileCount++] = copy;
+    return 0;
+}
+
+int GetDroppedFileCount() {
+    return g_droppedFileCount;
+}
+
+void FreeMemoryList() {
+    for (int i = 0; i < g_droppedFileCount; ++i) {
+        FreeMemory(g_droppedFiles[i]);
+        g_droppedFiles[i] = nullptr;
+    }
+    g_droppedFileCount = 0;
+}
+
 int64_t GetAllocTotalSize() {
     return g_total;
 }

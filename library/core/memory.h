@@ -39,6 +39,13 @@ void DumpAllocations();
 // Logs one record line for a block header.
 void LogAllocRecord(const MemoryBlockHeader* header);
 
+// The dropped-file list: names of files dropped on the window, each in a tracked block. A name is
+// taken while the list holds fewer than 1000 (0), else refused (-1).
+int AddDroppedFileName(const char* name);
+int GetDroppedFileCount();
+// Frees every name in the dropped-file list and empties it.
+void FreeMemoryList();
+
 // State for tests and diagnostics.
 int64_t GetAllocTotalSize();
 int GetAllocCount();

@@ -14,6 +14,7 @@
 
 #include "library/core/init.h"
 #include "library/core/log.h"
+#include "library/core/memory.h"
 #include "library/core/message.h"
 #include "library/core/random.h"
 #include "library/core/startup_seam.h"
@@ -289,6 +290,7 @@ int CloseMainWindow() {
     // The window (if any) is gone: release the class's lock and what the window owned.
     ReleaseInstanceLock(&s.instanceLockFd);
     if (GetLibrarySeam().DeleteAllKeyInputs) GetLibrarySeam().DeleteAllKeyInputs();
+    FreeMemoryList();
     s.endFlag.store(1);
     // Only a thread that was started is waited for.
     WaitForPumpThread();

@@ -245,11 +245,11 @@ TEST(FatalExit, LogsTheMessageEndsTheLibraryAndExitsWithMinusOne) {
             LogCapture capture;
             folder.Start("core-fatal-");
             EnterLibraryLock();
-            // A long message is cut to the formatting buffer, never written past it.
+            // A long message is written whole.
             const std::string longText(3000, 'x');
             SetLogDebugSink([](const char* text, size_t length) {
                 const std::string t(text, length);
-                if (t.find("fatal:") != std::string::npos && t.size() < 1100) std::fputs("SEEN\n", stderr);
+                if (t == "fatal: " + std::string(3000, 'x')) std::fputs("SEEN\n", stderr);
                 if (t.find(SJ("ウインドウを閉じようとしています")) != std::string::npos) std::fputs("CLOSED\n", stderr);
             });
             FatalErrorExitFmt("fatal: %s", longText.c_str());

@@ -1,6 +1,8 @@
 // The library log: file lines, stamps and tabs, line-feed conversion, log off, long and empty texts.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <fstream>
 #include <string>
 
@@ -58,6 +60,12 @@ TEST(Log, LogOffLeavesTheFileAloneAndFeedsTheSinkOnly) {
     EXPECT_EQ(log.contents(), "old");
     EXPECT_EQ(sink.text(), "one\r\ntwo\r\n");
 
+    // The unfinished line of a write that reached no file does not swallow the next stamp.
+    LogWrite("partial");
+    SetLogOutput(1);
+    LogWrite("next\n");
+    EXPECT_EQ(log.contents(), "old0:next\r\n");
+
     // No directory: the same, with the log on.
     SetLogOutput(1);
     SetLogDirectory("");
@@ -86,11 +94,23 @@ TEST(Log, LineFeedsAreConvertedShiftJisWise) {
     };
     LogFileFixture log;
     LogCapture sink;
-    SetLogOutputUnlocked(0);
     for (const Case& c : cases) {
+        // Log off: the converted text alone, to the sink only.
+        SetLogOutputUnlocked(0);
         sink.clear();
         LogWrite(c.in.c_str());
         EXPECT_EQ(sink.text(), c.out) << c.name;
+
+        // Log on, one step open: the file gets stamp, tab and text; the sink the tab and text.
+        SetLogOutputUnlocked(1);
+        log.Clock() = 0;
+        StartLog();
+        LogIndentIn();
+        log.Clock() = 42;
+        sink.clear();
+        LogWrite(c.in.c_str());
+        EXPECT_EQ(log.contents(), "42:\t" + c.out) << c.name;
+        EXPECT_EQ(sink.text(), "\t" + c.out) << c.name;
     }
 }
 
@@ -126,8 +146,33 @@ TEST(Log, EmptyTextWritesNothingAndKeepsTheLineOpen) {
     EXPECT_EQ(sink.text(), "\tab\r\n\tc\r\n");
 }
 
-TEST(Log, MilliTimeIsMonotonic) {
+TEST(Log, MilliTimeIsMonotonicAndCountsFromProcessStart) {
     const uint32_t a = GetMilliTime(0);
     const uint32_t b = GetMilliTime(123);
     EXPECT_LE(a, b);
+    // Small numbers keep full millisecond precision when the game reads them as floats.
+    EXPECT_LT(a, 10u * 60u * 1000u) << "a test process is younger than ten minutes";
+}
+
+TEST(Log, DefaultSinkWritesUtf8ToStandardErrorWhenSwitchedOn) {
+    LogFileFixture log;
+    SetLogOutputUnlocked(0);
+    const std::string text = std::string(SJ("表示しました")) + "\n";
+
+    unsetenv("REDIVUV_DEBUG_LOG");
+    testing::internal::CaptureStderr();
+    LogWrite(text.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "off by default";
+
+    setenv("REDIVUV_DEBUG_LOG", "0", 1);
+    testing::internal::CaptureStderr();
+    LogWrite(text.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    setenv("REDIVUV_DEBUG_LOG", "1", 1);
+    testing::internal::CaptureStderr();
+    LogWrite(text.c_str());
+    LogWrite("a\r\nb\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "表示しました\na\nb\n") << "UTF-8, plain line feeds";
+    unsetenv("REDIVUV_DEBUG_LOG");
 }

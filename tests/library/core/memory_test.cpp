@@ -205,3 +205,46 @@ TEST(Memory, FreeOfADamagedBlockKeepsTheListSound) {
     FreeMemory(b);
     EXPECT_EQ(GetAllocCount(), 0);
 }
+
+TEST(Memory, DumpAndCheckBeforeTheFirstAllocation) {
+    // Meaningful only in a process that has not allocated yet (ctest runs each test alone).
+    if (GetAllocCounter() != 0) GTEST_SKIP() << "allocations were made before this test";
+    LogCapture sink;
+    SetLogOutputUnlocked(0);
+    EXPECT_EQ(CheckAllocations(), 0);
+    DumpAllocations();
+    EXPECT_EQ(sink.text(), "\r\nAlloc memory dump\r\n\tTotal size:0(0.000kb)  Alloc num:0\r\n\r\n");
+
+    // The very first allocation failing dumps the empty list the same way.
+    sink.clear();
+    SetAllocFailAfter(0);
+    EXPECT_EQ(SV_ALLOC(8), nullptr);
+    SetAllocFailAfter(-1);
+    EXPECT_EQ(sink.text(), "\r\nAlloc memory dump\r\n\tTotal size:0(0.000kb)  Alloc num:0\r\n\r\n");
+    void* block = SV_ALLOC(8);
+    EXPECT_EQ(CheckAllocations(), 0);
+    FreeMemory(block);
+}
+
+TEST(Memory, DroppedFileNamesAreTrackedAndFreedTogether) {
+    LogCapture sink;
+    SetLogOutputUnlocked(0);
+    const int blocksBefore = GetAllocCount();
+    EXPECT_EQ(AddDroppedFileName("/home/a/b.png"), 0);
+    EXPECT_EQ(AddDroppedFileName(""), 0);
+    EXPECT_EQ(AddDroppedFileName(nullptr), -1);
+    EXPECT_EQ(GetDroppedFileCount(), 2);
+    EXPECT_EQ(GetAllocCount(), blocksBefore + 2);
+    EXPECT_EQ(GetAllocTotalSize(), 14 + 1);
+
+    for (int i = 2; i < 1000; ++i)
+        ASSERT_EQ(AddDroppedFileName("x"), 0);
+    EXPECT_EQ(AddDroppedFileName("one too many"), -1);
+    EXPECT_EQ(GetDroppedFileCount(), 1000);
+
+    FreeMemoryList();
+    EXPECT_EQ(GetDroppedFileCount(), 0);
+    EXPECT_EQ(GetAllocCount(), blocksBefore);
+    FreeMemoryList(); // an empty list stays empty
+    EXPECT_EQ(GetAllocCount(), blocksBefore);
+}
