@@ -4,11 +4,12 @@
 #include "library/core/lock.h"
 #include "library/core/keyinput.h"
 #include "library/core/log.h"
+#include "library/core/network.h"
 #include "platform/sys/clock.h"
 
 namespace {
 // The library core's own periphery fills its entries of the start-up seam.
-const bool g_seamRegistered = (RegisterKeyInputSeam(), true);
+const bool g_seamRegistered = (RegisterKeyInputSeam(), RegisterNetWorkSeam(), true);
 } // namespace
 
 int SetLogOutput(int flag) {
