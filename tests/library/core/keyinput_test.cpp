@@ -1,13 +1,17 @@
 // Character input: the typed-character ring, the editing of a key-input handle, handle deletion
 // and the input method's composition string.
 #include <gtest/gtest.h>
+#include <SDL2/SDL.h>
 
 #include <string>
 #include <vector>
 
 #include "library/core/keyinput.h"
+#include "library/core/lock.h"
 #include "library/core/memory.h"
 #include "platform/sys/codepage.h"
+#include "platform/window/window.h"
+#include "startup_fixture.h"
 
 namespace {
 
@@ -191,4 +195,39 @@ TEST_F(KeyInputTest, CompositionStringAndReopening) {
     EXPECT_EQ(std::string(ime.composition).size(), 1022u);
     SetImeEnabled(0);
     EXPECT_EQ(ime.composition[0], 0);
+}
+
+// The running library: typed keys and text reach the active handle through the message pump.
+class TypedTextTest : public StartupTest {};
+
+TEST_F(TypedTextTest, TypedKeysEditTheActiveHandleThroughThePump) {
+    RegisterKeyInputSeam();
+    ASSERT_EQ(InitLibrary(), 0);
+    EnterLibraryLock();
+    const int h = AddKeyInput(16, 1, 0, 0);
+    LeaveLibraryLock();
+    ASSERT_NE(h, -1);
+    window::InjectText("ab");
+    window::InjectText("字");
+    window::InjectKeyDown(SDL_SCANCODE_LEFT);
+    window::InjectKeyDown(SDL_SCANCODE_BACKSPACE);
+    window::InjectText("c");
+    window::InjectTextEditing("かな", 1, 0);
+    ProcessMessage();
+    std::string kanji, kana;
+    sys::Utf8ToShiftJis("字", &kanji);
+    sys::Utf8ToShiftJis("かな", &kana);
+    EnterLibraryLock();
+    const KeyInputRecord* r = GetKeyInputRecord(h);
+    EXPECT_EQ(std::string(r->text), "ac" + kanji);
+    EXPECT_EQ(r->cursor, 2);
+    EXPECT_EQ(std::string(GetKeyInputState().ime.composition), kana);
+    EXPECT_EQ(GetKeyInputState().ime.compositionCursor, 1);
+    LeaveLibraryLock();
+    window::InjectKeyDown(SDL_SCANCODE_ESCAPE);
+    ProcessMessage();
+    EnterLibraryLock();
+    EXPECT_EQ(GetKeyInputRecord(h)->endFlag, 1);
+    EXPECT_EQ(GetKeyInputRecord(h)->cancelled, 1);
+    LeaveLibraryLock();
 }
