@@ -217,96 +217,92 @@ int RingBufferFree(RingBuffer* ring) {
 
 // --- Receiving and sending ---
 
+namespace {
+
+// A message the receive ring cannot take: the connection is marked failed. -1.
+int FailReceive(NetWorkRecord* r, int64_t size) {
+    LogWrite(FormatText(SJ("受信データを保存するリングバッファのリサイズに失敗しました(データサイズ %lld byte)"),
+                        static_cast<long long>(size))
+                 .c_str());
+    r->error = 1;
+    return -1;
+}
+
+// Takes whatever the socket holds of framed messages into the receive ring. 0, or -1 after a
+// length that no ring can hold or a failed growth (the connection is then marked failed).
+int ReceiveMessages(NetWorkRecord* r) {
+    for (;;) {
+        if (r->incomingRemainder == 0) {
+            uint8_t header[4];
+            if (net::Receive(r->socket, header, 4, true) < 4) break;
+            const int64_t size = ReadLe32(header);
+            if (size > kRingLimit - 1000 - r->receive.stored) return FailReceive(r, size);
+            net::Receive(r->socket, header, 4, false);
+            r->incomingRemainder = int32_t(size);
+            r->incomingSize = int32_t(size);
+            if (size == 0) continue; // an empty message is complete at once
+        }
+        const int piece = r->incomingRemainder < kReceivePiece ? r->incomingRemainder : kReceivePiece;
+        if (RingBufferReserve(&r->receive, piece) != 0) return FailReceive(r, r->incomingSize);
+        int last = 0;
+        const int got = ReceiveIntoRing(r->socket, &r->receive, piece, &last);
+        r->incomingRemainder -= got;
+        if (r->incomingRemainder == 0) r->completeBytes += r->incomingSize;
+        // Go on while a message was completed or the piece was filled, and bytes came.
+        if (last < 1 || (r->incomingRemainder != 0 && got < piece)) break;
+    }
+    return 0;
+}
+
+// Sends what the send ring holds, everything queued at the start of a message going as one message.
+int SendMessages(NetWorkRecord* r) {
+    for (;;) {
+        if (r->headerRemainder == 0 && r->outgoingRemainder == 0) {
+            if (r->send.stored == 0) break;
+            // Everything queued now goes as one message.
+            r->outgoingRemainder = r->send.stored;
+            r->headerRemainder = 4;
+        }
+        if (r->headerRemainder > 0) {
+            const uint32_t size = uint32_t(r->outgoingRemainder);
+            const uint8_t header[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
+            const int n = net::Send(r->socket, header + 4 - r->headerRemainder, size_t(r->headerRemainder));
+            if (n <= 0) break;
+            r->headerRemainder -= n;
+            if (r->headerRemainder > 0) break;
+        }
+        WrapRingBufferPositions(&r->send);
+        const int contiguous = r->send.capacity - r->send.read;
+        const int ask = r->outgoingRemainder < contiguous ? r->outgoingRemainder : contiguous;
+        const int n = net::Send(r->socket, r->send.data + r->send.read, size_t(ask));
+        if (n <= 0) break;
+        r->send.read += n;
+        r->send.stored -= n;
+        r->outgoingRemainder -= n;
+        WrapRingBufferPositions(&r->send);
+        if (n < ask) break;
+    }
+    return 0;
+}
+
+} // namespace
+
 int RecvSocket(int handle) {
-    if (g_inRecv) return -1;
-    if (!g_net.initialised) return -1;
+    if (g_inRecv || !g_net.initialised) return -1;
     g_inRecv = 1;
     PumpEvents();
-    int result = 0;
-    NetWorkRecord* r = g_connections.Get(handle);
-    if (r == nullptr || !r->used) {
-        result = LogWrite(SJ("有効なネットワークハンドルではありません in RecvSocket\n"));
-    } else if (r->error) {
-        result = LogWrite(SJ("このネットワークハンドルにはエラーが発生しています in RecvSocket\n"));
-    } else if (r->framed && r->connected) {
-        for (;;) {
-            if (r->incomingRemainder == 0) {
-                uint8_t header[4];
-                if (net::Receive(r->socket, header, 4, true) < 4) break;
-                const int64_t size = ReadLe32(header);
-                if (size > kRingLimit - 1000 - r->receive.stored) {
-                    LogWrite(FormatText(SJ("受信データを保存するリングバッファのリサイズに失敗しました(データサイズ %lld byte)"),
-                                        static_cast<long long>(size))
-                                 .c_str());
-                    r->error = 1;
-                    result = -1;
-                    break;
-                }
-                net::Receive(r->socket, header, 4, false);
-                r->incomingRemainder = int32_t(size);
-                r->incomingSize = int32_t(size);
-                if (size == 0) continue; // an empty message is complete at once
-            }
-            const int piece = r->incomingRemainder < kReceivePiece ? r->incomingRemainder : kReceivePiece;
-            if (RingBufferReserve(&r->receive, piece) != 0) {
-                LogWrite(FormatText(SJ("受信データを保存するリングバッファのリサイズに失敗しました(データサイズ %d byte)"),
-                                    r->incomingSize)
-                             .c_str());
-                r->error = 1;
-                result = -1;
-                break;
-            }
-            int last = 0;
-            const int got = ReceiveIntoRing(r->socket, &r->receive, piece, &last);
-            r->incomingRemainder -= got;
-            if (r->incomingRemainder == 0) r->completeBytes += r->incomingSize;
-            // Go on while a message was completed or the piece was filled, and bytes came.
-            if (last < 1 || (r->incomingRemainder != 0 && got < piece)) break;
-        }
-    }
+    NetWorkRecord* r = CheckedRecord(handle, "RecvSocket");
+    const int result = r == nullptr ? -1 : r->framed && r->connected ? ReceiveMessages(r) : 0;
     g_inRecv = 0;
     return result;
 }
 
 int SendSocket(int handle) {
-    if (g_inSend) return -1;
-    if (!g_net.initialised) return -1;
+    if (g_inSend || !g_net.initialised) return -1;
     g_inSend = 1;
     PumpEvents();
-    int result = 0;
-    NetWorkRecord* r = g_connections.Get(handle);
-    if (r == nullptr || !r->used) {
-        result = LogWrite(SJ("有効なネットワークハンドルではありません in SendSocket\n"));
-    } else if (r->error) {
-        result = LogWrite(SJ("このネットワークハンドルにはエラーが発生しています in SendSocket\n"));
-    } else if (r->framed && r->connected) {
-        for (;;) {
-            if (r->headerRemainder == 0 && r->outgoingRemainder == 0) {
-                if (r->send.stored == 0) break;
-                // Everything queued now goes as one message.
-                r->outgoingRemainder = r->send.stored;
-                r->headerRemainder = 4;
-            }
-            if (r->headerRemainder > 0) {
-                const uint32_t size = uint32_t(r->outgoingRemainder);
-                const uint8_t header[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
-                const int n = net::Send(r->socket, header + 4 - r->headerRemainder, size_t(r->headerRemainder));
-                if (n <= 0) break;
-                r->headerRemainder -= n;
-                if (r->headerRemainder > 0) break;
-            }
-            WrapRingBufferPositions(&r->send);
-            const int contiguous = r->send.capacity - r->send.read;
-            const int ask = r->outgoingRemainder < contiguous ? r->outgoingRemainder : contiguous;
-            const int n = net::Send(r->socket, r->send.data + r->send.read, size_t(ask));
-            if (n <= 0) break;
-            r->send.read += n;
-            r->send.stored -= n;
-            r->outgoingRemainder -= n;
-            WrapRingBufferPositions(&r->send);
-            if (n < ask) break;
-        }
-    }
+    NetWorkRecord* r = CheckedRecord(handle, "SendSocket");
+    const int result = r == nullptr ? -1 : r->framed && r->connected ? SendMessages(r) : 0;
     g_inSend = 0;
     return result;
 }

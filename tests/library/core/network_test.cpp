@@ -244,12 +244,14 @@ TEST_F(NetWorkTest, HostileFramingPeersEndTheConnection) {
         const char* name;
         std::string bytes;
         bool closes; // the peer closes after sending
+        bool libraryCloses; // the library closes while the peer holds the connection open
     };
     const std::vector<Case> cases = {
-        {"a length past any ring", Le32(0xFFFFFFF0u) + "abc", false},
-        {"a huge length and then nothing", Le32(0x7FFFFF00u) + "abc", true},
-        {"half a length and then nothing", std::string("\x10\x00", 2), true},
-        {"a message cut short", Le32(100) + "abc", true},
+        {"a length past any ring", Le32(0xFFFFFFF0u) + "abc", false, false},
+        {"a huge length and then nothing", Le32(0x7FFFFF00u) + "abc", true, false},
+        {"half a length and then nothing", std::string("\x10\x00", 2), true, false},
+        {"a message cut short", Le32(100) + "abc", true, false},
+        {"a message that never ends, closed here", Le32(100) + "abc", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,6 +261,12 @@ TEST_F(NetWorkTest, HostileFramingPeersEndTheConnection) {
         const int64_t before = GetAllocTotalSize();
         WriteAll(fd, c.bytes);
         if (c.closes) shutdown(fd, SHUT_WR);
+        if (c.libraryCloses) {
+            ASSERT_TRUE(PumpUntil([&] { return GetNetWorkRecord(h)->incomingRemainder == 97; }));
+            const auto start = Clock::now();
+            EXPECT_EQ(CloseNetWork(h), 0);
+            EXPECT_LT(Clock::now() - start, std::chrono::seconds(2)) << "the wait for the rest is bounded";
+        }
         // Seen as gone or failed within seconds, then closed by the pump; nothing large allocated.
         EXPECT_TRUE(PumpUntil([&] {
             GetNetWorkAcceptState(h);
