@@ -239,6 +239,8 @@ int SetImeEnabled(int flag) {
     ImeState& ime = g_state.ime;
     if ((flag != 0) == (ime.enabled != 0)) return 0;
     ime.enabled = flag != 0;
+    // SDL cannot tell whether the input method is open: it counts as open while it is switched on.
+    ime.open = ime.enabled;
     if (!ime.enabled) {
         FreeCandidateList();
         std::memset(ime.composition, 0, sizeof ime.composition);
@@ -268,6 +270,8 @@ int DeleteAllKeyInputs() {
 
 int HandleImeComposition(const char* utf8, int cursor, int) {
     ImeState& ime = g_state.ime;
+    // With the input method switched off the library shows no composition.
+    if (!ime.enabled) return 0;
     NoteTyping();
     if (utf8 == nullptr || utf8[0] == 0) {
         std::memset(ime.composition, 0, sizeof ime.composition);

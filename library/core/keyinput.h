@@ -81,7 +81,7 @@ int DeleteKeyInput(int handle);
 int DeleteAllKeyInputs();
 
 // The composition the input method shows (UTF-8; empty: the composition has ended), with the
-// cursor in characters. Returns 0.
+// cursor in characters; ignored while the input method is switched off. Returns 0.
 int HandleImeComposition(const char* utf8, int cursor, int length);
 // The window became active: with the input method on and open, its composition is re-opened.
 int OnImeWindowActivated();

@@ -164,6 +164,10 @@ TEST_F(KeyInputTest, DeletingHandles) {
 TEST_F(KeyInputTest, CompositionStringAndReopening) {
     ImeState& ime = GetKeyInputState().ime;
     HandleImeComposition("かんじ", 2, 0);
+    EXPECT_EQ(ime.composing, 0) << "switched off: no composition";
+    EXPECT_EQ(ime.composition[0], 0);
+    SetImeEnabled(1);
+    HandleImeComposition("かんじ", 2, 0);
     std::string sjis;
     sys::Utf8ToShiftJis("かんじ", &sjis);
     EXPECT_EQ(std::string(ime.composition), sjis);
@@ -174,9 +178,8 @@ TEST_F(KeyInputTest, CompositionStringAndReopening) {
     EXPECT_EQ(std::string(ime.composition), sjis.substr(0, 2)) << "a shorter composition keeps no old tail";
     EXPECT_EQ(ime.compositionCursor, 1) << "the cursor stays inside the composition";
 
-    // Re-activation with the input method on and open saves and restores the composition.
-    SetImeEnabled(1);
-    ime.open = 1;
+    // Re-activation with the input method on (and so open) saves and restores the composition.
+    EXPECT_EQ(ime.open, 1);
     OnImeWindowActivated();
     EXPECT_EQ(ime.resetStep, 1);
     ProcessKeyInput();
@@ -205,6 +208,7 @@ TEST_F(TypedTextTest, TypedKeysEditTheActiveHandleThroughThePump) {
     ASSERT_EQ(InitLibrary(), 0);
     EnterLibraryLock();
     const int h = AddKeyInput(16, 1, 0, 0);
+    SetImeEnabled(1);
     LeaveLibraryLock();
     ASSERT_NE(h, -1);
     window::InjectText("ab");
