@@ -21,11 +21,14 @@ int g_httpCount = 0;
 constexpr int kFileReceivePiece = 4096;
 constexpr int kLineWaitLimit = 255; // bytes a header line may take before its line feed
 
-HttpRecord* Record(int index) { return index >= 0 && index < kHttpTableSize ? g_http[index] : nullptr; }
+HttpRecord* Record(int index) {
+    return index >= 0 && index < kHttpTableSize ? g_http[index] : nullptr;
+}
 
 bool StartsWithNoCase(const char* text, const char* prefix) {
     for (; *prefix; ++text, ++prefix) {
-        if (std::tolower(static_cast<unsigned char>(*text)) != std::tolower(static_cast<unsigned char>(*prefix))) {
+        if (std::tolower(static_cast<unsigned char>(*text)) !=
+            std::tolower(static_cast<unsigned char>(*prefix))) {
             return false;
         }
     }
@@ -71,11 +74,12 @@ int SendRequest(int index, HttpRecord* h) {
     std::string request;
     switch (h->kind) {
     case kHttpGet:
-        request = FormatText("GET %s HTTP/1.0\r\nHost: %s:%d\r\nConnection: close\r\n\r\n", h->path, h->host, h->port);
+        request = FormatText("GET %s HTTP/1.0\r\nHost: %s:%d\r\nConnection: close\r\n\r\n", h->path, h->host,
+                             h->port);
         break;
     case kHttpPost:
-        request = FormatText("POST %s HTTP/1.0\nHost: %s:%d\nContent-Length: %d\n\n", h->path, h->host, h->port,
-                             h->postLength);
+        request = FormatText("POST %s HTTP/1.0\nHost: %s:%d\nContent-Length: %d\n\n", h->path, h->host,
+                             h->port, h->postLength);
         request.append(h->postBody ? h->postBody : "", size_t(h->postLength));
         break;
     default:
@@ -150,26 +154,33 @@ int ReadBody(int index, HttpRecord* h) {
 
 int RunStep(int index, HttpRecord* h) {
     switch (h->kind) {
-    case kHttpGet: return HttpGet(index);
-    case kHttpPost: return HttpPost(index);
-    default: return HttpHead(index);
+    case kHttpGet:
+        return HttpGet(index);
+    case kHttpPost:
+        return HttpPost(index);
+    default:
+        return HttpHead(index);
     }
 }
 
 } // namespace
 
-HttpRecord* GetHttpRecord(int index) { return Record(index); }
+HttpRecord* GetHttpRecord(int index) {
+    return Record(index);
+}
 
 int ParseContentLength(const char* line) {
     const char* blank = std::strchr(line, ' ');
     if (blank == nullptr) return -1;
     const char* p = blank + 1;
-    while (*p == ' ' || *p == '\t') ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
     const bool negative = *p == '-';
     if (*p == '-' || *p == '+') ++p;
     int64_t value = 0;
     // A number too large for the count is taken as the largest one (no body is ever that long).
-    for (; *p >= '0' && *p <= '9'; ++p) value = value * 10 + (*p - '0') > 0x7FFFFFFF ? 0x7FFFFFFF : value * 10 + (*p - '0');
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = value * 10 + (*p - '0') > 0x7FFFFFFF ? 0x7FFFFFFF : value * 10 + (*p - '0');
     return int(negative ? -value : value);
 }
 
@@ -177,15 +188,22 @@ int HttpGet(int index) {
     HttpRecord* h = Record(index);
     if (h == nullptr) return -1;
     switch (h->step) {
-    case 0: return SendRequest(index, h);
-    case 1: return ReadStatus(index, h);
-    case 2: return ReadHeader(index, h);
-    case 3: return ReadBody(index, h);
-    default: return 0;
+    case 0:
+        return SendRequest(index, h);
+    case 1:
+        return ReadStatus(index, h);
+    case 2:
+        return ReadHeader(index, h);
+    case 3:
+        return ReadBody(index, h);
+    default:
+        return 0;
     }
 }
 
-int HttpPost(int index) { return HttpGet(index); }
+int HttpPost(int index) {
+    return HttpGet(index);
+}
 
 int HttpHead(int index) {
     HttpRecord* h = Record(index);
@@ -270,11 +288,13 @@ int ClearHttpHandleTable() {
 int StartHttpRequest(int kind, const char* host, int port, const char* path, const void* body, int bodyLength,
                      sys::File* file, void** memory) {
     if (kind < kHttpGet || kind > kHttpHead || host == nullptr || path == nullptr) return -1;
-    if (std::strlen(host) >= sizeof HttpRecord::host || std::strlen(path) >= sizeof HttpRecord::path) return -1;
+    if (std::strlen(host) >= sizeof HttpRecord::host || std::strlen(path) >= sizeof HttpRecord::path)
+        return -1;
     if (file == nullptr && memory == nullptr) return -1;
     if (bodyLength < 0 || (bodyLength > 0 && body == nullptr)) return -1;
     int index = 0;
-    while (index < kHttpTableSize && g_http[index] != nullptr) ++index;
+    while (index < kHttpTableSize && g_http[index] != nullptr)
+        ++index;
     if (index == kHttpTableSize) return -1;
     if (!GetNetWorkState().initialised) StartNetWork();
     HttpRecord* h = static_cast<HttpRecord*>(SV_ALLOC_ZEROED(sizeof(HttpRecord)));

@@ -21,10 +21,16 @@ HandleTable<KeyInputRecord> g_handles(kHandleKindKeyInput, kHandleLimitKeyInput,
 // Editing keys and the control codes they give, ended by a zero.
 constexpr uint8_t kControlKeyTable[] = {0x2E, 0x10, 0x25, 0x1D, 0x27, 0x1C, 0x26, 0x1E, 0x28, 0x1F, 0};
 
-int NextIndex(int i) { return i + 1 == kCharCodeBufferSize ? 0 : i + 1; }
-int PreviousIndex(int i) { return i == 0 ? kCharCodeBufferSize - 1 : i - 1; }
+int NextIndex(int i) {
+    return i + 1 == kCharCodeBufferSize ? 0 : i + 1;
+}
+int PreviousIndex(int i) {
+    return i == 0 ? kCharCodeBufferSize - 1 : i - 1;
+}
 
-bool IsLead(char c) { return IsSjisLeadByte(static_cast<unsigned char>(c)); }
+bool IsLead(char c) {
+    return IsSjisLeadByte(static_cast<unsigned char>(c));
+}
 
 // Bytes of the character at pos of a text of length bytes (a lead byte at the end counts alone).
 int CharSizeAt(const char* text, int pos, int length) {
@@ -160,7 +166,9 @@ void RunImeResetSteps() {
 
 } // namespace
 
-KeyInputState& GetKeyInputState() { return g_state; }
+KeyInputState& GetKeyInputState() {
+    return g_state;
+}
 
 int InitCharCodeBuffer() {
     LogWrite(SJ("文字コードバッファの初期化を行います... "));
@@ -316,7 +324,9 @@ int AddKeyInput(int limit, int escapeAllowed, int singleByteOnly, int digitsOnly
     return handle;
 }
 
-KeyInputRecord* GetKeyInputRecord(int handle) { return g_handles.Get(handle); }
+KeyInputRecord* GetKeyInputRecord(int handle) {
+    return g_handles.Get(handle);
+}
 
 void RegisterKeyInputSeam() {
     LibrarySeam& seam = GetLibrarySeam();

@@ -42,14 +42,17 @@ NetWorkRecord* CheckedRecord(int handle, const char* name) {
         return nullptr;
     }
     if (r->error) {
-        LogWrite(FormatText("%s in %s\n", SJ("このネットワークハンドルにはエラーが発生しています"), name).c_str());
+        LogWrite(
+            FormatText("%s in %s\n", SJ("このネットワークハンドルにはエラーが発生しています"), name).c_str());
         return nullptr;
     }
     return r;
 }
 
 // Pumps the sockets' events (nothing while a pump is already running further up).
-void PumpEvents() { PumpNetWorkMessages(0); }
+void PumpEvents() {
+    PumpNetWorkMessages(0);
+}
 
 uint32_t ReadLe32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -94,8 +97,8 @@ void FreeRecord(int handle, NetWorkRecord* r) {
 // A new record linked into the list, or -1.
 int NewRecord(int socket) {
     EnsureList();
-    const int handle = g_connections.Add(
-        -1, {SJ("空きソケットデータがなかったので accept を拒否しました \n"), SJ("ソケット用のメモリの確保に失敗しました\n")});
+    const int handle = g_connections.Add(-1, {SJ("空きソケットデータがなかったので accept を拒否しました \n"),
+                                              SJ("ソケット用のメモリの確保に失敗しました\n")});
     if (handle == -1) return -1;
     NetWorkRecord* r = g_connections.Get(handle);
     r->used = 1;
@@ -141,8 +144,12 @@ void PollConnection(NetWorkRecord* r) {
 
 } // namespace
 
-NetWorkState& GetNetWorkState() { return g_net; }
-NetWorkRecord* GetNetWorkRecord(int handle) { return g_connections.Get(handle); }
+NetWorkState& GetNetWorkState() {
+    return g_net;
+}
+NetWorkRecord* GetNetWorkRecord(int handle) {
+    return g_connections.Get(handle);
+}
 
 // --- Rings ---
 
@@ -180,7 +187,8 @@ int RingBufferReserve(RingBuffer* ring, int64_t needed) {
 
 int RingBufferAdd(RingBuffer* ring, const void* data, int count) {
     if (count < 0 || RingBufferReserve(ring, count) != 0) {
-        LogWrite(FormatText(SJ("リングバッファへのデータの追加に失敗しました(追加する長さ %d byte)"), count).c_str());
+        LogWrite(FormatText(SJ("リングバッファへのデータの追加に失敗しました(追加する長さ %d byte)"), count)
+                     .c_str());
         return -1;
     }
     if (count == 0) return 0;
@@ -221,9 +229,10 @@ namespace {
 
 // A message the receive ring cannot take: the connection is marked failed. -1.
 int FailReceive(NetWorkRecord* r, int64_t size) {
-    LogWrite(FormatText(SJ("受信データを保存するリングバッファのリサイズに失敗しました(データサイズ %lld byte)"),
-                        static_cast<long long>(size))
-                 .c_str());
+    LogWrite(
+        FormatText(SJ("受信データを保存するリングバッファのリサイズに失敗しました(データサイズ %lld byte)"),
+                   static_cast<long long>(size))
+            .c_str());
     r->error = 1;
     return -1;
 }
@@ -265,7 +274,8 @@ int SendMessages(NetWorkRecord* r) {
         }
         if (r->headerRemainder > 0) {
             const uint32_t size = uint32_t(r->outgoingRemainder);
-            const uint8_t header[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
+            const uint8_t header[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16),
+                                       uint8_t(size >> 24)};
             const int n = net::Send(r->socket, header + 4 - r->headerRemainder, size_t(r->headerRemainder));
             if (n <= 0) break;
             r->headerRemainder -= n;
@@ -345,7 +355,8 @@ int NetWorkSend(int handle, const void* data, int length) {
         return n < 0 ? -1 : n;
     }
     if (RingBufferAdd(&r->send, data, length) != 0) {
-        return LogWrite(FormatText(SJ("送信データ %d byte の追加に失敗しました in NewWorkSend"), length).c_str());
+        return LogWrite(
+            FormatText(SJ("送信データ %d byte の追加に失敗しました in NewWorkSend"), length).c_str());
     }
     SendSocket(handle);
     return 0;
@@ -390,7 +401,8 @@ int GetNetWorkAcceptState(int handle) {
     if (r == nullptr || !r->used) {
         return LogWrite(SJ("有効なネットワークハンドルではありません in GetNetWorkAcceptState\n"));
     }
-    if (r->error) return LogWrite(SJ("このネットワークハンドルにはエラーが発生しています in GetNetWorkAcceptStateh\n"));
+    if (r->error)
+        return LogWrite(SJ("このネットワークハンドルにはエラーが発生しています in GetNetWorkAcceptStateh\n"));
     if (r->connected) return 1;
     r->closeNoticed = 1;
     return 0;
@@ -457,8 +469,12 @@ int HandleSocketEvent(uint32_t event, int socket) {
     }
     const int handle = int(r->node.id);
     switch (kind) {
-    case kNetEventRead: RecvSocket(handle); break;
-    case kNetEventWrite: SendSocket(handle); break;
+    case kNetEventRead:
+        RecvSocket(handle);
+        break;
+    case kNetEventWrite:
+        SendSocket(handle);
+        break;
     case kNetEventConnect:
         r->connecting = 0;
         if ((event >> 16) == 0) r->connected = 1;
@@ -467,7 +483,8 @@ int HandleSocketEvent(uint32_t event, int socket) {
         r->connected = 0;
         r->closeNoticed = 0;
         break;
-    default: break;
+    default:
+        break;
     }
     return 1;
 }
@@ -500,7 +517,8 @@ int EndNetWork() {
     if (!g_net.initialised) return 0;
     LogWrite(SJ("ネットワーク関連の終了処理を行います \n"));
     EnsureList();
-    while (g_head.next != &g_tail) CloseNetWork(int(g_head.next->id));
+    while (g_head.next != &g_tail)
+        CloseNetWork(int(g_head.next->id));
     net::Close(g_net.listener);
     g_net = NetWorkState{0, -1, g_net.rawMode, g_net.keepClosed, -1};
     LogWrite(SJ("ネットワーク関連の終了処理は完了しました\n"));

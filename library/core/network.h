@@ -56,10 +56,10 @@ struct NetWorkRecord {
 
 struct NetWorkState {
     int32_t initialised;
-    int32_t listener;        // the listening socket, -1 when none
-    int32_t rawMode;         // new connections carry plain bytes
-    int32_t keepClosed;      // closed connections stay until CloseNetWork
-    int32_t lastAccepted;    // the handle AcceptNetWork made last, -1 when none
+    int32_t listener;     // the listening socket, -1 when none
+    int32_t rawMode;      // new connections carry plain bytes
+    int32_t keepClosed;   // closed connections stay until CloseNetWork
+    int32_t lastAccepted; // the handle AcceptNetWork made last, -1 when none
 };
 
 NetWorkState& GetNetWorkState();
@@ -111,7 +111,7 @@ struct HttpRecord {
     int32_t netHandle;  // -1 when none
     int32_t outputKind; // 0 a file, 1 a memory block
     sys::File* file;
-    void** memory; // the caller's pointer to the body's block (tracked)
+    void** memory;         // the caller's pointer to the body's block (tracked)
     int64_t contentLength; // -1 while not given
     int64_t received;
     char host[128];

@@ -129,6 +129,8 @@ int ConnectError(int socket) {
     return error;
 }
 
-int LastError() { return g_lastError; }
+int LastError() {
+    return g_lastError;
+}
 
 } // namespace net

@@ -1,7 +1,7 @@
 // Character input: the typed-character ring, the editing of a key-input handle, handle deletion
 // and the input method's composition string.
-#include <gtest/gtest.h>
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -22,26 +22,31 @@ class KeyInputTest : public ::testing::Test {
 };
 
 void Put(const std::string& bytes) {
-    for (char c : bytes) ASSERT_EQ(PutCharCode(c), 0);
+    for (char c : bytes)
+        ASSERT_EQ(PutCharCode(c), 0);
 }
 
 std::string Drain() {
     std::string out;
     char c[2];
     int n;
-    while ((n = GetCharCode(c, 1)) != 0) out.append(c, n);
+    while ((n = GetCharCode(c, 1)) != 0)
+        out.append(c, n);
     return out;
 }
 
 } // namespace
 
 TEST_F(KeyInputTest, RingHolds1024BytesAndKeepsOrderAcrossTheWrap) {
-    for (int i = 0; i < 1024; ++i) ASSERT_EQ(PutCharCode('a' + i % 26), 0) << i;
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_EQ(PutCharCode('a' + i % 26), 0) << i;
     EXPECT_EQ(PutCharCode('x'), -1) << "the 1025th byte is refused";
     char c[2];
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(GetCharCode(c, 1), 1);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(GetCharCode(c, 1), 1);
     std::string expected;
-    for (int i = 1000; i < 1024; ++i) expected += char('a' + i % 26);
+    for (int i = 1000; i < 1024; ++i)
+        expected += char('a' + i % 26);
     Put("0123456789");
     expected += "0123456789";
     EXPECT_EQ(Drain(), expected);
@@ -61,13 +66,21 @@ TEST_F(KeyInputTest, LeadByteWaitsForItsPartnerAndPeekingTakesNothing) {
     EXPECT_EQ(std::string(c, 2), "\x82\xa0");
     EXPECT_EQ(GetCharCode(c, 1), 0);
     // Control codes are never taken for lead bytes, and only the editing keys' codes are "pair" bytes.
-    for (int code : {16, 28, 29, 30, 31}) EXPECT_EQ(IsPairTableByte(code), 1) << code;
-    for (int code : {8, 9, 13, 27, 0x2E, 0x81}) EXPECT_EQ(IsPairTableByte(code), 0) << code;
+    for (int code : {16, 28, 29, 30, 31})
+        EXPECT_EQ(IsPairTableByte(code), 1) << code;
+    for (int code : {8, 9, 13, 27, 0x2E, 0x81})
+        EXPECT_EQ(IsPairTableByte(code), 0) << code;
 }
 
 TEST_F(KeyInputTest, CountSjisChars) {
-    EXPECT_EQ(CountSjisChars("a\x8e\x9a" "b", 4), 3);
-    EXPECT_EQ(CountSjisChars("a\x8e\x9a" "b", 3), 2);
+    EXPECT_EQ(CountSjisChars("a\x8e\x9a"
+                             "b",
+                             4),
+              3);
+    EXPECT_EQ(CountSjisChars("a\x8e\x9a"
+                             "b",
+                             3),
+              2);
     EXPECT_EQ(CountSjisChars("ab\0cd", 5), 2) << "stops at the zero";
     EXPECT_EQ(CountSjisChars("a\x8e", 2), 2) << "a lone lead byte at the end counts once";
 }
@@ -109,7 +122,10 @@ TEST_F(KeyInputTest, EditingTable) {
         {"digits only: minus later refused, letters too", "", 0, 8, 4, "1-a" + a + "2", "12", 2, 0, 0},
         {"single-byte only drops double-byte characters", "", 0, 8, 2, "a" + a + "b", "ab", 2, 0, 0},
         {"enter ends and later characters wait", "", 0, 8, 0, "a\rb", "a", 1, 1, 0},
-        {"escape not allowed does nothing", "", 0, 8, 0, "\x1b" "a", "a", 1, 0, 0},
+        {"escape not allowed does nothing", "", 0, 8, 0,
+         "\x1b"
+         "a",
+         "a", 1, 0, 0},
         {"escape allowed ends and cancels", "", 0, 8, 1, "a\x1b", "a", 1, 1, 1},
         {"tab, up and down do nothing", "ab", 1, 8, 0, "\t\x1e\x1f", "ab", 1, 0, 0},
     };
@@ -154,7 +170,8 @@ TEST_F(KeyInputTest, DeletingHandles) {
     EXPECT_EQ(GetKeyInputState().ime.enabled, 0) << "the last handle switches the input method off";
     EXPECT_EQ(GetAllocCount(), blocks);
 
-    for (int i = 0; i < 20; ++i) ASSERT_NE(AddKeyInput(4, 0, 0, 0), -1);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_NE(AddKeyInput(4, 0, 0, 0), -1);
     EXPECT_EQ(AddKeyInput(4, 0, 0, 0), -1) << "twenty at most";
     DeleteAllKeyInputs();
     EXPECT_EQ(GetKeyInputState().activeHandle, -1);
@@ -193,7 +210,8 @@ TEST_F(KeyInputTest, CompositionStringAndReopening) {
 
     // A very long composition is cut at a character boundary.
     std::string many;
-    for (int i = 0; i < 700; ++i) many += "あ";
+    for (int i = 0; i < 700; ++i)
+        many += "あ";
     HandleImeComposition(many.c_str(), 0, 0);
     EXPECT_EQ(std::string(ime.composition).size(), 1022u);
     SetImeEnabled(0);

@@ -33,7 +33,9 @@ std::string Frame(const std::string& body) {
     return std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)} + body;
 }
 
-std::string Le32(uint32_t n) { return std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)}; }
+std::string Le32(uint32_t n) {
+    return std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+}
 
 // A blocking loopback client socket (with a small receive buffer when asked).
 int ConnectTo(int port, int receiveBuffer = 0) {
@@ -243,7 +245,7 @@ TEST_F(NetWorkTest, HostileFramingPeersEndTheConnection) {
     struct Case {
         const char* name;
         std::string bytes;
-        bool closes; // the peer closes after sending
+        bool closes;        // the peer closes after sending
         bool libraryCloses; // the library closes while the peer holds the connection open
     };
     const std::vector<Case> cases = {
@@ -370,7 +372,7 @@ class ScriptedServer {
 struct Outcome {
     int finalState = -9;
     int result = -9;
-    std::string body;   // memory output (empty when the block was taken back)
+    std::string body; // memory output (empty when the block was taken back)
     bool blockKept = false;
 };
 
@@ -383,7 +385,8 @@ Outcome RunRequest(int kind, ScriptedServer& server, const std::string& postBody
                                        int(postBody.size()), file, fileName ? nullptr : &block);
     EXPECT_NE(index, -1);
     if (index == -1) return o;
-    EXPECT_TRUE(PumpUntil([&] { return GetHttpRecord(index)->finalState != -1; })) << "the request ends by itself";
+    EXPECT_TRUE(PumpUntil([&] { return GetHttpRecord(index)->finalState != -1; }))
+        << "the request ends by itself";
     HttpRecord* h = GetHttpRecord(index);
     o.finalState = h->finalState;
     o.result = h->result;
@@ -416,11 +419,12 @@ TEST_F(NetWorkTest, HttpGetPostAndHead) {
         EXPECT_EQ(o.finalState, 0);
         EXPECT_EQ(o.result, -1);
         EXPECT_TRUE(o.body == body);
-        EXPECT_EQ(server.request(), "GET /data/x.bin HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
-                                        "\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(server.request(), "GET /data/x.bin HTTP/1.0\r\nHost: 127.0.0.1:" +
+                                        std::to_string(server.port()) + "\r\nConnection: close\r\n\r\n");
     }
     {
-        const std::string name = std::filesystem::temp_directory_path() / ("http_get_" + std::to_string(getpid()));
+        const std::string name =
+            std::filesystem::temp_directory_path() / ("http_get_" + std::to_string(getpid()));
         ScriptedServer server({Ok(body)});
         const Outcome o = RunRequest(kHttpGet, server, "", name.c_str());
         EXPECT_EQ(o.finalState, 0);
@@ -432,8 +436,8 @@ TEST_F(NetWorkTest, HttpGetPostAndHead) {
         const Outcome o = RunRequest(kHttpPost, server, "a=1&b=2", nullptr);
         EXPECT_EQ(o.finalState, 0);
         EXPECT_EQ(o.body, "posted");
-        EXPECT_EQ(server.request(), "POST /data/x.bin HTTP/1.0\nHost: 127.0.0.1:" + std::to_string(server.port()) +
-                                        "\nContent-Length: 7\n\na=1&b=2");
+        EXPECT_EQ(server.request(), "POST /data/x.bin HTTP/1.0\nHost: 127.0.0.1:" +
+                                        std::to_string(server.port()) + "\nContent-Length: 7\n\na=1&b=2");
     }
     {
         ScriptedServer server({"HTTP/1.0 200 OK\r\nServer: test\r\ncontent-length: 1234\r\n\r\n"});
@@ -461,16 +465,53 @@ TEST_F(NetWorkTest, HttpPeersThatFailOrMisbehave) {
         {"500", kHttpPost, false, {"HTTP/1.0 500 Oops\r\n\r\n"}, 2, 0, ""},
         {"closed before the status", kHttpGet, false, {}, 2, 3, ""},
         {"closed inside the status line", kHttpGet, false, {"HTTP/1.0 20"}, 2, 3, ""},
-        {"closed before the end of the body", kHttpGet, false, {"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nshort"}, 2, 3, ""},
-        {"more than its length, to memory", kHttpGet, false, {"HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nabcdEXTRA-BYTES"}, 0, -1, "abcd"},
-        {"more than its length, to a file", kHttpGet, true, {"HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nabcdEXTRA"}, 0, -1, "abcd"},
-        {"no length, to a file", kHttpGet, true, {"HTTP/1.0 200 OK\r\n\r\nuntil", " the end"}, 0, -1, "until the end"},
+        {"closed before the end of the body",
+         kHttpGet,
+         false,
+         {"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nshort"},
+         2,
+         3,
+         ""},
+        {"more than its length, to memory",
+         kHttpGet,
+         false,
+         {"HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nabcdEXTRA-BYTES"},
+         0,
+         -1,
+         "abcd"},
+        {"more than its length, to a file",
+         kHttpGet,
+         true,
+         {"HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nabcdEXTRA"},
+         0,
+         -1,
+         "abcd"},
+        {"no length, to a file",
+         kHttpGet,
+         true,
+         {"HTTP/1.0 200 OK\r\n\r\nuntil", " the end"},
+         0,
+         -1,
+         "until the end"},
         {"no length, to memory", kHttpGet, false, {"HTTP/1.0 200 OK\r\n\r\nuntil the end"}, 2, 2, ""},
-        {"a negative length, to memory", kHttpGet, false, {"HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\nab"}, 2, 2, ""},
-        {"a header line longer than the line reader", kHttpGet, false, {"HTTP/1.0 200 OK\r\n" + longLine + "\r\nab"}, 2, 0, ""},
+        {"a negative length, to memory",
+         kHttpGet,
+         false,
+         {"HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\nab"},
+         2,
+         2,
+         ""},
+        {"a header line longer than the line reader",
+         kHttpGet,
+         false,
+         {"HTTP/1.0 200 OK\r\n" + longLine + "\r\nab"},
+         2,
+         0,
+         ""},
         {"a zero length", kHttpGet, false, {"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"}, 0, -1, ""},
     };
-    const std::string name = std::filesystem::temp_directory_path() / ("http_peer_" + std::to_string(getpid()));
+    const std::string name =
+        std::filesystem::temp_directory_path() / ("http_peer_" + std::to_string(getpid()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedServer server(c.pieces);
@@ -507,7 +548,8 @@ TEST_F(NetWorkTest, NoServerAndEndingWithRequestsRunning) {
     EXPECT_EQ(GetHttpRecord(index)->result, 3);
     // A request still running when the library ends is deleted with its connection.
     ScriptedServer silent({});
-    const int running = StartHttpRequest(kHttpGet, "127.0.0.1", silent.port(), "/", nullptr, 0, nullptr, &block);
+    const int running =
+        StartHttpRequest(kHttpGet, "127.0.0.1", silent.port(), "/", nullptr, 0, nullptr, &block);
     ASSERT_NE(running, -1);
     ProcessMessageUnlocked();
     EXPECT_EQ(DeleteAllHttpHandles(), 0);
