@@ -2,8 +2,15 @@
 #include "library/core/api.h"
 
 #include "library/core/lock.h"
+#include "library/core/keyinput.h"
 #include "library/core/log.h"
+#include "library/core/network.h"
 #include "platform/sys/clock.h"
+
+namespace {
+// The library core's own periphery fills its entries of the start-up seam.
+const bool g_seamRegistered = (RegisterKeyInputSeam(), RegisterNetWorkSeam(), true);
+} // namespace
 
 int SetLogOutput(int flag) {
     return CallLocked(SetLogOutputUnlocked, flag);
