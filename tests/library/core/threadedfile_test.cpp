@@ -94,10 +94,20 @@ TEST(ThreadFile, ShortReadAfterTruncationFollowsTheBytesRead) {
         char buf[10] = {};
         int64_t r = ThreadFileRead(buf, 1, 10, f);
         Settle(f);
-        if (!m.async) EXPECT_EQ(r, 4);
+        if (!m.async) {
+            EXPECT_EQ(r, 4);
+        }
         EXPECT_EQ(ThreadFileLastReadBytes(f), 4);
         EXPECT_EQ(ThreadFileTell(f), 4); // the position follows the bytes that arrived
         EXPECT_EQ(std::string(buf, 4), "abcd");
+        EXPECT_EQ(ThreadFileEof(f), -1); // a reading loop stops: nothing more will come
+        int64_t again = ThreadFileRead(buf, 1, 10, f);
+        Settle(f);
+        if (!m.async) {
+            EXPECT_EQ(again, 0);
+        }
+        EXPECT_EQ(ThreadFileTell(f), 4);
+        EXPECT_EQ(ThreadFileEof(f), -1);
         ThreadFileClose(f);
     }
 }
