@@ -242,8 +242,8 @@ int ThreadFileSeek(FileHandle file, int64_t offset, int origin) {
     if (!c) return -1;
     if (c->threaded) WaitDone(c);
     int64_t base = origin == kFileSeekCurrent ? c->position : origin == kFileSeekEnd ? c->fileSize : 0;
-    int64_t target = base + offset;
-    if (target < 0) return -1;
+    int64_t target;
+    if (__builtin_add_overflow(base, offset, &target) || target < 0) return -1;
     if (c->threaded) {
         c->seekPosition = target;
         Issue(c, kCommandSeek); // not waited for: the next command waits

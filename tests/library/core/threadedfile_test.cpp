@@ -64,6 +64,7 @@ TEST(ThreadFile, SameResultsInEveryMode) {
         EXPECT_EQ(ThreadFileTell(f), 6);
         EXPECT_EQ(ThreadFileSeek(f, -7, 1), -1);
         EXPECT_EQ(ThreadFileSeek(f, -1, 0), -1);
+        EXPECT_EQ(ThreadFileSeek(f, INT64_MAX, 1), -1); // no wrap past the largest position
         EXPECT_EQ(ThreadFileTell(f), 6);
         EXPECT_EQ(ThreadFileSeek(f, 20, 0), 0);
         std::memset(buf, 'z', sizeof(buf));
