@@ -182,9 +182,30 @@ void FreeSlot(int index) {
     --g_archiveCount;
 }
 
+// True when the folder named by the first n components of a path is the working directory or one
+// of the folders above it. Only a path that is absolute or climbs out with ".." can name one.
+bool IsWorkingDirOrAbove(const std::vector<std::string>& parts, size_t n, bool absolute) {
+    if (!absolute && parts[0] != "..") return false;
+    char buffer[4096];
+    if (sys::GetCurrentDir(buffer, sizeof(buffer)) != 0) return false;
+    bool ignored;
+    std::vector<std::string> cwd = SplitPath(buffer, &ignored);
+    std::vector<std::string> folder;
+    if (!absolute) folder = cwd;
+    for (size_t i = 0; i < n; ++i) {
+        if (parts[i] != "..") folder.push_back(parts[i]);
+        else if (!folder.empty()) folder.pop_back();
+    }
+    if (folder.size() > cwd.size()) return false;
+    for (size_t i = 0; i < folder.size(); ++i)
+        if (Upper(folder[i]) != Upper(cwd[i])) return false;
+    return true;
+}
+
 // Finds the archive that holds path: the shallowest leading folder F for which "F.<extension>"
-// opens as an archive. The folders are the path's own, relative to the working directory; each
-// is looked up in its own letter case first and without regard to case when that fails.
+// opens as an archive. The folders are the path's own, relative to the working directory, and never
+// the working directory itself or a folder above it; each is looked up in its own letter case
+// first and without regard to case when that fails.
 // The archive's index (one reference taken) and the path inside it ('\'-separated), or -1.
 int ResolveArchivePath(const char* path, std::string* inner) {
     bool absolute;
@@ -203,6 +224,7 @@ int ResolveArchivePath(const char* path, std::string* inner) {
     }
     for (size_t n = 1; n < parts.size(); ++n) {
         if (parts[n - 1] == "..") continue; // a folder above the start is never an archive
+        if (IsWorkingDirOrAbove(parts, n, absolute)) continue;
         std::string candidate = root + Join(parts, 0, n, '/') + "." + Extension();
         if (sys::GetPathKind(candidate.c_str()) != sys::kPathFile) continue;
         std::string key;

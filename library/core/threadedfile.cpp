@@ -152,6 +152,8 @@ void WaitDone(ThreadFileControl* c) {
         c->pendingAsyncRead = false;
         c->lastReadBytes = c->readDone;
         c->position -= static_cast<int64_t>(c->pendingRequested) - c->readDone;
+        // The file ended before the size taken at open: a reading loop must stop here.
+        if (c->readDone < static_cast<int64_t>(c->pendingRequested)) c->endFlag = 1;
     }
 }
 
@@ -240,8 +242,8 @@ int ThreadFileSeek(FileHandle file, int64_t offset, int origin) {
     if (!c) return -1;
     if (c->threaded) WaitDone(c);
     int64_t base = origin == kFileSeekCurrent ? c->position : origin == kFileSeekEnd ? c->fileSize : 0;
-    int64_t target = base + offset;
-    if (target < 0) return -1;
+    int64_t target;
+    if (__builtin_add_overflow(base, offset, &target) || target < 0) return -1;
     if (c->threaded) {
         c->seekPosition = target;
         Issue(c, kCommandSeek); // not waited for: the next command waits
@@ -274,6 +276,7 @@ int64_t ThreadFileRead(void* buffer, size_t elementSize, size_t count, FileHandl
         if (n < 0) n = 0;
         c->lastReadBytes = n;
         c->position += n;
+        if (n < static_cast<int64_t>(bytes)) c->endFlag = 1; // ended early (or failed): no more to come
         return n / static_cast<int64_t>(elementSize);
     }
     c->readBuffer = static_cast<uint8_t*>(buffer);
@@ -290,6 +293,7 @@ int64_t ThreadFileRead(void* buffer, size_t elementSize, size_t count, FileHandl
     c->done.Wait();
     c->lastReadBytes = c->readDone;
     c->position += c->readDone;
+    if (c->readDone < static_cast<int64_t>(bytes)) c->endFlag = 1;
     return c->readDone / static_cast<int64_t>(elementSize);
 }
 

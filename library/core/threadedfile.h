@@ -23,7 +23,7 @@ int ThreadFileSeek(FileHandle file, int64_t offset, int origin);
 // A waiting call returns the elements actually read; an asynchronous call returns the count asked
 // for at once (ThreadFileLastReadBytes gives the real bytes once it has completed). -1 bad handle.
 int64_t ThreadFileRead(void* buffer, size_t elementSize, size_t count, FileHandle file);
-// -1 once a read met the end, else 0. A bad handle gives -1 too, which ends any reading loop.
+// -1 once a read met the end (also a read that ended early because the file shrank), else 0. A bad handle gives -1 too, which ends any reading loop.
 int ThreadFileEof(FileHandle file);
 // 1 when the file is synchronous or its command has finished, 0 while one runs, -1 bad handle.
 int ThreadFileIdleCheck(FileHandle file);

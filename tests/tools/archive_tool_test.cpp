@@ -158,4 +158,44 @@ TEST_F(ToolFolder, ExtractRefusesUnsafeNames) {
     }
 }
 
+TEST_F(ToolFolder, FoldersNestedTooDeeplyAreRefused) {
+    // A chain of folders "d/d/.../f": within the limit it lists, beyond it the tool refuses
+    // instead of running out of stack.
+    auto chain = [](int depth) {
+        ArchivePackNode node;
+        node.name = "f";
+        node.data = {'x'};
+        for (int i = 0; i < depth; ++i) {
+            ArchivePackNode dir;
+            dir.name = "d";
+            dir.directory = true;
+            dir.children.push_back(std::move(node));
+            node = std::move(dir);
+        }
+        ArchivePackNode root;
+        root.directory = true;
+        root.children.push_back(std::move(node));
+        return root;
+    };
+    struct Case {
+        int depth;
+        int result;
+    } cases[] = {{1000, 0}, {1100, -1}};
+    for (const Case& c : cases) {
+        ArchivePackOptions options;
+        std::vector<uint8_t> image;
+        std::string error;
+        ASSERT_EQ(BuildArchiveImage(chain(c.depth), options, &image, &error), 0) << error;
+        const fs::path archive = dir_ / "deep.dat";
+        std::ofstream(archive, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+        std::vector<archivetool::ListedEntry> entries;
+        EXPECT_EQ(archivetool::ListArchive(archive.string(), {}, &entries, &error), c.result) << c.depth;
+        if (c.result == 0) {
+            EXPECT_EQ(entries.size(), static_cast<size_t>(c.depth) + 1);
+        } else {
+            EXPECT_NE(error.find("nested"), std::string::npos) << error;
+        }
+    }
+}
+
 } // namespace

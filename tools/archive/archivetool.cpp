@@ -63,10 +63,18 @@ bool SafeName(const char* stored, std::string* utf8, std::string* error) {
 
 using Visit = bool (*)(void* context, const ArchiveState* a, const ArchiveEntry& e, const std::string& path);
 
+// Deeper than any path the system can name; a damaged archive nested deeper would only exhaust
+// the stack.
+constexpr int kMaxDepth = 1024;
+
 // Walks every entry depth first; directories are visited before their contents. Directory links
 // are checked when the archive opens, so the walk ends.
 bool Walk(ArchiveState* a, uint32_t dirOffset, const std::string& prefix, Visit visit, void* context,
-          std::string* error) {
+          std::string* error, int depth = 0) {
+    if (depth > kMaxDepth) {
+        *error = "folders nested too deeply: " + prefix.substr(0, 200) + "...";
+        return false;
+    }
     ArchiveDirectory dir;
     GetArchiveDirectory(a, dirOffset, &dir);
     for (uint32_t i = 0; i < dir.entryCount; ++i) {
@@ -77,7 +85,7 @@ bool Walk(ArchiveState* a, uint32_t dirOffset, const std::string& prefix, Visit 
         std::string path = prefix + name;
         bool isDir = (e.attributes & kArchiveAttributeDirectory) != 0;
         if (!visit(context, a, e, isDir ? path + "/" : path)) return false;
-        if (isDir && !Walk(a, e.dataOffset, path + "/", visit, context, error)) return false;
+        if (isDir && !Walk(a, e.dataOffset, path + "/", visit, context, error, depth + 1)) return false;
     }
     return true;
 }

@@ -36,8 +36,8 @@ int ListArchive(const std::string& archive, const KeyChoice& key, std::vector<Li
                 std::string* error);
 
 // Extracts every entry into folder (created when missing). Stored names that are empty, "." or
-// "..", hold a '/' or '\', or have no UTF-8 form are refused before anything is written; nothing
-// is written outside folder. 0, or -1 with a reason.
+// "..", hold a '/' or '\', or have no UTF-8 form, and folders nested more than 1024 deep, are
+// refused before anything is written; nothing is written outside folder. 0, or -1 with a reason.
 int ExtractArchive(const std::string& archive, const KeyChoice& key, const std::string& folder, std::string* error);
 
 } // namespace archivetool

@@ -307,6 +307,50 @@ TEST_F(ArchiveOpen, DamagedArchivesAreRefused) {
     EXPECT_EQ(Open(plain, nullptr), 0); // the undamaged one opens
 }
 
+TEST_F(ArchiveOpen, DamagedMembersAreRefused) {
+    std::vector<uint8_t> noise(300);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 97 + (i >> 3) * 31);
+    ArchivePackNode root;
+    root.directory = true;
+    root.children = {FileNode("p.bin", GameLikeBytes(4000, 4)), FileNode("s.bin", noise)};
+    const std::vector<uint8_t> plain = BuildImage(root, 2, true, false);
+    ASSERT_FALSE(plain.empty());
+    const uint32_t fileTable = Get32(plain, 12) + Get32(plain, 16);
+    const uint32_t packedEntry = fileTable, storedEntry = fileTable + kArchiveEntrySize;
+    ASSERT_NE(Get32(plain, packedEntry + 40), kArchiveNotPacked);
+    ASSERT_EQ(Get32(plain, storedEntry + 40), kArchiveNotPacked);
+    const uint32_t fileSize = static_cast<uint32_t>(plain.size());
+    struct Case {
+        const char* what;
+        const char* name;
+        uint32_t at;
+        uint32_t value;
+    } cases[] = {
+        {"stored data past the end", "s.bin", storedEntry + 36, fileSize},
+        {"stored data offset past the end", "s.bin", storedEntry + 32, fileSize},
+        {"packed size below its header", "p.bin", packedEntry + 40, 8},
+        {"packed size past the end", "p.bin", packedEntry + 40, fileSize},
+        {"packed size other than its header's", "p.bin", packedEntry + 40, Get32(plain, packedEntry + 40) - 1},
+        {"full size other than its header's", "p.bin", packedEntry + 36, 4001},
+        {"full size no packed data can reach", "p.bin", packedEntry + 36, 0xFFFFFFF0u},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> image = plain;
+        Set32(&image, c.at, c.value);
+        ASSERT_EQ(Open(image, nullptr), 0) << c.what; // the head block is sound
+        ArchiveEntry e;
+        ASSERT_EQ(FindArchiveFileEntry(c.name, &state_, &e), 0) << c.what;
+        bool refused = ArchiveMemberDataAddress(&state_, e) < 0;
+        if (!refused) {
+            std::vector<uint8_t> out(e.size);
+            refused = ReadArchiveMemberData(&state_, e, out.data()) == -1;
+        }
+        EXPECT_TRUE(refused) << c.what;
+        CloseArchive(&state_);
+        opened_ = false;
+    }
+}
+
 TEST_F(ArchiveOpen, DirectoryWalks) {
     ASSERT_EQ(Open(BuildImage(SmallTree(), 2, true, true, "k"), "k"), 0);
     ArchiveDirectory dir;

@@ -78,6 +78,29 @@ TEST_F(ArchiveAccess, ShallowestArchiveWinsAndCoversItsFolder) {
     EXPECT_EQ(Read("Data/img/b.png"), "plain b");
 }
 
+TEST_F(ArchiveAccess, WorkingDirectoryAndFoldersAboveAreNeverArchives) {
+    // Working directory W, with archives named after W itself and after folders beside and below it.
+    Pack("W.dat", DirNode("", {DirNode("Data", {FileNode("a.png", Bytes("in W.dat"))})}));
+    Pack("Side.dat", DirNode("", {FileNode("s.png", Bytes("in Side.dat"))}));
+    Pack("W/Other.dat", DirNode("", {FileNode("o.png", Bytes("in Other.dat"))}));
+    WriteText("W/Data/a.png", "plain");
+    ASSERT_EQ(SetCurrentDirWithArchive("W"), 0);
+    const std::string w = folder_.path() + "/W";
+    struct Case {
+        std::string path;
+        std::string expected;
+    } cases[] = {
+        {"Data/a.png", "plain"},
+        {"../W/Data/a.png", "plain"},     // "../W" is the working directory
+        {w + "/Data/a.png", "plain"},     // and so is its absolute name
+        {"../w/Data/a.png", "plain"},     // in any letter case
+        {"../Side/s.png", "in Side.dat"}, // a folder beside it is one
+        {w + "/Other/o.png", "in Other.dat"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Read(c.path.c_str()), c.expected) << c.path;
+    ASSERT_EQ(SetCurrentDirWithArchive(folder_.path().c_str()), 0);
+}
+
 TEST_F(ArchiveAccess, NormalisedPathsShareTheCachedArchive) {
     Pack("Data.dat", DirNode("", {DirNode("img", {FileNode("a.png", Bytes("A")), FileNode("\x95\x5C.png", Bytes("hyou"))})}));
     const char* paths[] = {"Data/img/a.png", "Data/IMG/./x/../A.PNG", "./Data/img/a.png", "data\\img\\a.png",

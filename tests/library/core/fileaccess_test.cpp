@@ -219,6 +219,16 @@ TEST(TempFile, NewEmptyFilesWithAbsoluteNames) {
     char small[4] = "abc";
     EXPECT_EQ(WriteTempFile(small, sizeof(small)), nullptr);
     EXPECT_STREQ(small, "abc");
+    // A temporary directory that cannot be written to: no file, the buffer untouched.
+    const char* old = std::getenv("TMPDIR");
+    std::string saved = old ? old : "";
+    setenv("TMPDIR", "/nonexistent/folder", 1);
+    std::strcpy(a, "kept");
+    sys::File* none = WriteTempFile(a, sizeof(a));
+    if (old) setenv("TMPDIR", saved.c_str(), 1);
+    else unsetenv("TMPDIR");
+    EXPECT_EQ(none, nullptr);
+    EXPECT_STREQ(a, "kept");
 }
 
 TEST(LinkList, InsertAndRemove) {

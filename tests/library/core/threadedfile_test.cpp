@@ -64,6 +64,7 @@ TEST(ThreadFile, SameResultsInEveryMode) {
         EXPECT_EQ(ThreadFileTell(f), 6);
         EXPECT_EQ(ThreadFileSeek(f, -7, 1), -1);
         EXPECT_EQ(ThreadFileSeek(f, -1, 0), -1);
+        EXPECT_EQ(ThreadFileSeek(f, INT64_MAX, 1), -1); // no wrap past the largest position
         EXPECT_EQ(ThreadFileTell(f), 6);
         EXPECT_EQ(ThreadFileSeek(f, 20, 0), 0);
         std::memset(buf, 'z', sizeof(buf));
@@ -100,6 +101,14 @@ TEST(ThreadFile, ShortReadAfterTruncationFollowsTheBytesRead) {
         EXPECT_EQ(ThreadFileLastReadBytes(f), 4);
         EXPECT_EQ(ThreadFileTell(f), 4); // the position follows the bytes that arrived
         EXPECT_EQ(std::string(buf, 4), "abcd");
+        EXPECT_EQ(ThreadFileEof(f), -1); // a reading loop stops: nothing more will come
+        int64_t again = ThreadFileRead(buf, 1, 10, f);
+        Settle(f);
+        if (!m.async) {
+            EXPECT_EQ(again, 0);
+        }
+        EXPECT_EQ(ThreadFileTell(f), 4);
+        EXPECT_EQ(ThreadFileEof(f), -1);
         ThreadFileClose(f);
     }
 }
