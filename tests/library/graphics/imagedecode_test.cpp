@@ -475,13 +475,16 @@ std::vector<Refusal> Refusals() {
 TEST(ImageDecode, BadFilesAreRefusedAndLeakNothing) {
     for (const Refusal& r : Refusals()) {
         SCOPED_TRACE(r.name);
-        VectorStream vs{r.file, 0, 0};
-        StreamData sd = vs.stream();
-        GraphImage img{};
-        const int before = GetAllocCount();
-        EXPECT_EQ(DecodeImageStream(&sd, &img), -1);
-        EXPECT_EQ(img.pixels, nullptr);
-        EXPECT_EQ(GetAllocCount(), before);
+        // Memory streams count a final partial element as one, plain files only whole ones.
+        for (int kind : {0, 1}) {
+            VectorStream vs{r.file, 0, kind};
+            StreamData sd = vs.stream();
+            GraphImage img{};
+            const int before = GetAllocCount();
+            EXPECT_EQ(DecodeImageStream(&sd, &img), -1) << "stream kind " << kind;
+            EXPECT_EQ(img.pixels, nullptr);
+            EXPECT_EQ(GetAllocCount(), before);
+        }
     }
 }
 
