@@ -12,14 +12,14 @@
 #include "library/graphics/pixelconvert.h"
 
 inline int FuzzImageDecoder(ImageDecoder decoder, const uint8_t* data, size_t size) {
-    // Small pictures only: a few header bytes can ask for hundreds of megabytes of zeros.
-    SetImageByteLimit(int64_t{1} << 22);
+    // Small pictures only: a few header bytes can ask for hundreds of megabytes of zeros, and each
+    // picture is then converted into a memory image four times its size.
+    SetImageByteLimit(int64_t{1} << 20);
     const uintptr_t handle = OpenMemoryStream(data, size);
     if (!handle) return 0;
     StreamData sd{*GetMemoryStreamFunctions(), handle};
     GraphImage image{};
-    // Pictures above a few megabytes are decoded but not converted, to keep each run small.
-    if (decoder(&sd, &image) == 0 && int64_t{image.pitch} * image.height <= (int64_t{1} << 24)) {
+    if (decoder(&sd, &image) == 0) {
         // Every row and pixel the record describes must be readable.
         MEMIMG mem{};
         if (CreateMemImg(&mem, image.width, image.height, -1, 0, 1, 0, 1, 1) == 0) {

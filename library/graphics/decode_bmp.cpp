@@ -144,11 +144,10 @@ int ReadBmpFile(StreamData* stream, GraphImage* out) {
     if (offBits < 14 || offBits > fileSize) return -1;
     const int64_t dataSize = fileSize - offBits;
     if (dataSize > 0x7FFFFFFF) return -1;
-    const int64_t rowBytes = ((int64_t{bits} * bi.width + 31) / 32) * 4;
     const bool rle = bi.compression == 1 || bi.compression == 2;
-    if (!rle && dataSize < rowBytes * bi.height) return -1;
 
-    // Output geometry decided before any allocation.
+    // Output geometry decided before any allocation; the size check also keeps the products below
+    // within 64 bits.
     int64_t outPitch;
     int outDepth;
     if (rle || bits == 4 || bits == 8) {
@@ -159,6 +158,8 @@ int ReadBmpFile(StreamData* stream, GraphImage* out) {
         outDepth = 24;
     }
     if (!ImageSizeFits(bi.width, bi.height, outPitch)) return -1;
+    const int64_t rowBytes = ((int64_t{bits} * bi.width + 31) / 32) * 4;
+    if (!rle && dataSize < rowBytes * bi.height) return -1;
 
     std::vector<uint8_t> data;
     try {

@@ -7,12 +7,15 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <string>
 // jpeglib.h needs FILE declared first.
 #include <jpeglib.h>
 
 #include "image_fixtures.h"
+#include "library/core/log.h"
 #include "library/core/memory.h"
 #include "library/graphics/imageload.h"
+#include "platform/sys/codepage.h"
 
 namespace {
 
@@ -403,6 +406,7 @@ std::vector<Refusal> Refusals() {
     rs.push_back({"BMP RLE8 on 24 bits", MakeBmp(2, 1, 24, 1, {}, px24)});
     rs.push_back({"BMP truncated rows", MakeBmp(2, 3, 24, 0, {}, px24)});
     rs.push_back({"BMP huge width", MakeBmp(0x40000000, 2, 24, 0, {}, px24)});
+    rs.push_back({"BMP largest width and height", MakeBmp(INT32_MAX, -INT32_MAX, 32, 0, {}, px24)});
     {
         Bytes b = MakeBmp(2, 1, 24, 0, {}, px24);
         b[10] = 0xFF;
@@ -471,13 +475,16 @@ std::vector<Refusal> Refusals() {
 TEST(ImageDecode, BadFilesAreRefusedAndLeakNothing) {
     for (const Refusal& r : Refusals()) {
         SCOPED_TRACE(r.name);
-        VectorStream vs{r.file, 0, 0};
-        StreamData sd = vs.stream();
-        GraphImage img{};
-        const int before = GetAllocCount();
-        EXPECT_EQ(DecodeImageStream(&sd, &img), -1);
-        EXPECT_EQ(img.pixels, nullptr);
-        EXPECT_EQ(GetAllocCount(), before);
+        // Memory streams count a final partial element as one, plain files only whole ones.
+        for (int kind : {0, 1}) {
+            VectorStream vs{r.file, 0, kind};
+            StreamData sd = vs.stream();
+            GraphImage img{};
+            const int before = GetAllocCount();
+            EXPECT_EQ(DecodeImageStream(&sd, &img), -1) << "stream kind " << kind;
+            EXPECT_EQ(img.pixels, nullptr);
+            EXPECT_EQ(GetAllocCount(), before);
+        }
     }
 }
 
@@ -578,6 +585,50 @@ TEST(ImageDecode, ByteLimitRefusesLargerPictures) {
         ASSERT_EQ(DecodeImageStream(&sd, &img), 0);
         ReleaseGraphImage(&img);
     }
+}
+
+} // namespace
+
+namespace {
+
+std::string g_logged;
+void KeepLog(const char* text, size_t length) {
+    g_logged.append(text, length);
+}
+
+// The BMP depths that are widened to 24 bits say why they failed when the picture's memory is
+// refused; the others fail silently, like every other decoder.
+TEST(ImageDecode, BmpWideningLogsAFailedAllocation) {
+    const std::string line = SJ("２４ビットカラー化したグラフィックを格納するメモリ領域の確保に失敗しました");
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool logs;
+    } cases[] = {
+        {"16-bit", MakeBmp(2, 1, 16, 0, {}, Bytes(4, 0x55)), true},
+        {"1-bit", MakeBmp(8, 1, 1, 0, BmpPalette(2), Bytes(4, 0x55)), true},
+        {"24-bit", MakeBmp(1, 1, 24, 0, {}, Bytes(4, 0x55)), false},
+        {"8-bit", MakeBmp(4, 1, 8, 0, BmpPalette(2), Bytes(4, 1)), false},
+    };
+    SetLogDebugSink(KeepLog);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_logged.clear();
+        VectorStream vs{c.file, 0, 0};
+        StreamData sd = vs.stream();
+        GraphImage img{};
+        const int before = GetAllocCount();
+        SetAllocFailAfter(0);
+        EXPECT_EQ(ReadBmpFile(&sd, &img), -1);
+        SetAllocFailAfter(-1);
+        EXPECT_EQ(img.pixels, nullptr);
+        EXPECT_EQ(GetAllocCount(), before);
+        EXPECT_EQ(g_logged.find(line) != std::string::npos, c.logs) << g_logged;
+        vs.position = 0;
+        ASSERT_EQ(ReadBmpFile(&sd, &img), 0);
+        ReleaseGraphImage(&img);
+    }
+    SetLogDebugSink(nullptr);
 }
 
 } // namespace
