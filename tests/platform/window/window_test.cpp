@@ -127,6 +127,39 @@ TEST_F(WindowTest, EventsBecomeWindowProcedureMessages) {
     }
 }
 
+TEST_F(WindowTest, ADisplayChangeArrivesWhenToldOrWhenTheDesktopModeDiffers) {
+    int width = 0, height = 0, bits = 0;
+    ASSERT_EQ(window::GetDesktopMode(&width, &height, &bits), 0);
+    auto displayEvent = [] {
+        SDL_Event e{};
+        e.type = SDL_DISPLAYEVENT;
+        e.display.event = SDL_DISPLAYEVENT_CONNECTED;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    displayEvent();
+    EXPECT_TRUE(Drain().empty()); // the desktop kept its mode
+
+    std::thread other([] { EXPECT_EQ(window::PostDisplayChange(16, 800, 600), 0); });
+    other.join();
+    std::vector<window::Message> got = Drain();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].kind, window::MessageKind::DisplayChange);
+    EXPECT_EQ(got[0].a, 16);
+    EXPECT_EQ(got[0].b, 800);
+    EXPECT_EQ(got[0].c, 600);
+
+    // The desktop's own mode differs from the one told last: that is a change too.
+    displayEvent();
+    got = Drain();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].kind, window::MessageKind::DisplayChange);
+    EXPECT_EQ(got[0].a, bits);
+    EXPECT_EQ(got[0].b, width);
+    EXPECT_EQ(got[0].c, height);
+    displayEvent();
+    EXPECT_TRUE(Drain().empty());
+}
+
 TEST_F(WindowTest, EventsInjectedOnAnotherThreadArriveInOrder) {
     std::thread other([] {
         window::InjectFocus(0);
@@ -177,6 +210,7 @@ TEST(WindowLayer, NothingWithoutAWindow) {
     window::Message m;
     EXPECT_EQ(window::PollMessage(&m), -1);
     EXPECT_EQ(window::InjectClose(), -1);
+    EXPECT_EQ(window::PostDisplayChange(32, 640, 480), -1);
     EXPECT_EQ(window::SetTitle("x"), -1);
     EXPECT_EQ(window::GetClientRect(nullptr, nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(window::Open(window::CreateParams{"zero", 0, 480, 0, nullptr, 0, 0}), -1);
