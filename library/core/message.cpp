@@ -184,6 +184,8 @@ int MainWindowProc(const window::Message& m) {
         break;
     case window::MessageKind::Paint:
         s.painting = 1;
+        // Before start-up has finished nothing draws: keep the window black meanwhile.
+        if (s.windowMode && !GetSystemState().initialised) window::ClearToBlack();
         if (s.windowMode && GetSystemState().initialised) {
             LibrarySeam& seam = GetLibrarySeam();
             const int target = seam.GetDrawTarget ? seam.GetDrawTarget() : -2;

@@ -201,6 +201,9 @@ int Open(const CreateParams& params) {
     if (g_window) return -1;
     if (params.clientWidth <= 0 || params.clientHeight <= 0) return -1;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+    // The window's own surface (a black paint, a software renderer) stays in memory, not in a
+    // hidden 3D renderer of SDL's own.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 flags = SDL_WINDOW_SHOWN;
     if (params.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
     SDL_Window* w = SDL_CreateWindow(params.title ? params.title : "", SDL_WINDOWPOS_CENTERED,
@@ -269,6 +272,17 @@ int SetClientSize(int width, int height) {
     if (!g_window || width <= 0 || height <= 0) return -1;
     SDL_SetWindowSize(g_window, width, height);
     return 0;
+}
+
+int ClearToBlack() {
+    if (!g_window) return -1;
+    // A window of the offscreen driver is never seen; its surface would only load a 3D driver.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "offscreen") == 0) return 0;
+    SDL_Surface* surface = SDL_GetWindowSurface(g_window);
+    if (!surface) return -1;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    return SDL_UpdateWindowSurface(g_window) == 0 ? 0 : -1;
 }
 
 int GetClientRect(int* left, int* top, int* right, int* bottom) {

@@ -71,6 +71,9 @@ int SetIcon(const uint32_t* argb, int width, int height);
 int ApplyMode(int fullScreen, int clientWidth, int clientHeight);
 // Resizes the client area, keeping the top-left corner.
 int SetClientSize(int width, int height);
+// Fills the client area with black, for the time before anything else draws into the window.
+// -1 without a window.
+int ClearToBlack();
 // The client area in screen coordinates (left, top, right, bottom); -1 without a window.
 int GetClientRect(int* left, int* top, int* right, int* bottom);
 void Raise();
