@@ -77,6 +77,32 @@ TEST_F(MessageTest, InactiveWindowHoldsTheGameThreadButKeepsStreamsGoing) {
     closer.join();
 }
 
+TEST_F(MessageTest, DrawingWaitsWhileInactiveAndRestoresTheSurfacesAfterwards) {
+    static int restored = 0;
+    restored = 0;
+    GetLibrarySeam().RestoreAllGraphSurfaces = [] { return ++restored, 0; };
+    ASSERT_EQ(InitLibrary(), 0);
+    EnterLibraryLock();
+    WaitWhileInactive(); // active: nothing to wait for, nothing to restore
+    EXPECT_EQ(restored, 0);
+
+    window::Message lost{};
+    lost.kind = window::MessageKind::Activate;
+    MainWindowProc(lost);
+    std::thread other([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        window::InjectFocus(1);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    WaitWhileInactive();
+    const uint64_t held = ElapsedMs(start);
+    other.join();
+    EXPECT_GE(held, 80u);
+    EXPECT_EQ(GetWindowActiveFlag(), 1);
+    EXPECT_EQ(restored, 1);
+    LeaveLibraryLock();
+}
+
 TEST_F(MessageTest, ThePumpThreadRunsTheJobsWhileTheGameThreadIsBusy) {
     static std::atomic<uint64_t> jobThread{0};
     static std::atomic<int> jobs{0};
