@@ -72,6 +72,15 @@ TEST_F(RealDisplayTest, InitLibraryOpensTheTitledWindowAndItsCloseEndsTheLoop) {
     SDL_GetRGB(*reinterpret_cast<const uint32_t*>(middle), surface->format, &r, &g, &b);
     EXPECT_EQ(r + g + b, 0);
 
+    // The mouse in client-area pixels, divided by the window scale (1 here).
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(w, &left, &top);
+    ASSERT_EQ(SDL_WarpMouseGlobal(left + 100, top + 50), 0);
+    int mx = 0, my = 0;
+    EXPECT_EQ(GetMousePosition(&mx, &my), 0);
+    EXPECT_EQ(mx, 100);
+    EXPECT_EQ(my, 50);
+
     SendDeleteWindow(w);
     const auto start = std::chrono::steady_clock::now();
     int frames = 0;
