@@ -68,8 +68,9 @@ void ApplyIcon() {
 }
 
 void CopyBounded(char* destination, size_t size, const char* source) {
-    std::strncpy(destination, source ? source : "", size - 1);
-    destination[size - 1] = 0;
+    const size_t length = source ? strnlen(source, size - 1) : 0;
+    if (length) std::memmove(destination, source, length);
+    destination[length] = 0;
 }
 
 // The timer test: samples both clocks, pumping between samples, until one changed 60 times,

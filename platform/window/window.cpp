@@ -32,8 +32,9 @@ Message MakeMessage(MessageKind kind, int32_t a = 0, int32_t b = 0, int32_t c = 
 }
 
 void CopyText(Message* m, const char* text) {
-    std::strncpy(m->text, text, sizeof m->text - 1);
-    m->text[sizeof m->text - 1] = 0;
+    const size_t length = strnlen(text, sizeof m->text - 1);
+    std::memcpy(m->text, text, length);
+    m->text[length] = 0;
 }
 
 // SDL's event type for a display change told by PostDisplayChange; registered once per process.
