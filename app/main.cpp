@@ -1,36 +1,19 @@
-// The game's entry point. Until the scene loop exists it opens the game's window and waits for
-// the player to close it.
-#include <SDL.h>
+// The game's entry point. Until the scene loop exists it runs the library's life: start, the game's
+// window, one message pass a frame until the player closes the window, and the end.
 #include <cstdio>
 
+#include "library/core/api.h"
+#include "platform/sys/clock.h"
+
 int main(int, char**) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "sorvantel: cannot start the video system: %s\n", SDL_GetError());
+    SetLogOutput(0);
+    ChangeWindowMode(1);
+    SetWindowTitle("Sorvantel");
+    if (InitLibrary() != 0) {
+        std::fprintf(stderr, "sorvantel: the library could not start\n");
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("Sorvantel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640,
-                                          480, SDL_WINDOW_SHOWN);
-    if (!window) {
-        std::fprintf(stderr, "sorvantel: cannot open the window: %s\n", SDL_GetError());
-        SDL_Quit();
-        return 1;
-    }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    bool running = true;
-    while (running) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT) running = false;
-        }
-        if (renderer) {
-            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-            SDL_RenderClear(renderer);
-            SDL_RenderPresent(renderer);
-        }
-        SDL_Delay(16);
-    }
-    if (renderer) SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    while (ProcessMessage() == 0) sys::Sleep(16);
+    EndLibrary();
     return 0;
 }

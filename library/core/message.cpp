@@ -59,6 +59,40 @@ void PutText(const char* utf8) {
     }
 }
 
+// The library asks its own window to close, once.
+void PostCloseOnce() {
+    WindowState& s = GetWindowState();
+    if (s.closePosted) return;
+    s.closePosted = 1;
+    window::InjectClose();
+}
+
+bool HasRestoreCallback() {
+    LibrarySeam& seam = GetLibrarySeam();
+    return seam.HasGraphRestoreCallback ? seam.HasGraphRestoreCallback() != 0 : true;
+}
+
+// The desktop changed under a window: the screen is rebuilt for it when it can be drawn on,
+// otherwise the program ends.
+void OnDisplayChange(int bits, int width, int height) {
+    LibrarySeam& seam = GetLibrarySeam();
+    int screenWidth = 640, screenHeight = 480, screenBits = 32;
+    if (seam.GetScreenSizeAndDepth) seam.GetScreenSizeAndDepth(&screenWidth, &screenHeight, &screenBits);
+    if (bits == screenBits && width == screenWidth && height == screenHeight) return;
+    const bool canFollow = HasRestoreCallback() && bits != 24 && (bits == screenBits || bits != 8) &&
+                           width >= screenWidth && height >= screenHeight;
+    if (canFollow) {
+        if (seam.ReleaseAllMovies) seam.ReleaseAllMovies();
+        if (seam.SetupScreenColorData) seam.SetupScreenColorData();
+        if (seam.RestartGraphicsSystem) seam.RestartGraphicsSystem();
+        if (seam.PlayAllGraphMovies) seam.PlayAllGraphMovies();
+        return;
+    }
+    LogWrite(SJ("復元関数が登録されていないためか画面が２４ビットカラーに変更されたため終了します\n"));
+    LogWrite(SJ("またはスクリーンが小さすぎるためか色ビット数の違いが大きいためか終了します\n"));
+    PostCloseOnce();
+}
+
 void OnActivate(int active, int minimised) {
     WindowState& s = GetWindowState();
     LibrarySeam& seam = GetLibrarySeam();
@@ -78,16 +112,13 @@ void OnActivate(int active, int minimised) {
         if (!s.windowMode) {
             const int modeChanged = seam.GetDisplayModeChanged ? seam.GetDisplayModeChanged() : 0;
             const int hasDirectDraw = seam.HasDirectDrawObject ? seam.HasDirectDrawObject() : 0;
-            const int hasCallback = seam.HasGraphRestoreCallback ? seam.HasGraphRestoreCallback() : 1;
+            const bool hasCallback = HasRestoreCallback();
             if (modeChanged && !hasDirectDraw) {
                 if (seam.ReleaseDirectDrawObject) seam.ReleaseDirectDrawObject();
                 window::Minimize();
             } else if (modeChanged && !hasCallback) {
                 LogWrite(SJ("復元関数が登録されていないため終了します\n"));
-                if (!s.closePosted) {
-                    s.closePosted = 1;
-                    window::InjectClose();
-                }
+                PostCloseOnce();
             } else if (seam.FlagScreenForRestore) {
                 seam.FlagScreenForRestore();
             }
@@ -153,12 +184,19 @@ int MainWindowProc(const window::Message& m) {
         break;
     case window::MessageKind::Paint:
         s.painting = 1;
+        // Before start-up has finished nothing draws: keep the window black meanwhile.
+        if (s.windowMode && !GetSystemState().initialised) window::ClearToBlack();
         if (s.windowMode && GetSystemState().initialised) {
             LibrarySeam& seam = GetLibrarySeam();
             const int target = seam.GetDrawTarget ? seam.GetDrawTarget() : -2;
             if (target == -2 && seam.PaintScreen) seam.PaintScreen();
         }
         s.painting = 0;
+        break;
+    case window::MessageKind::DisplayChange:
+        // During a mode change the change is the library's own doing: it only ends the wait.
+        if (s.windowMode && !s.modeChanging) OnDisplayChange(m.a, m.b, m.c);
+        s.displayChanged = 1;
         break;
     case window::MessageKind::Move:
         if (s.windowMode && !s.modeChanging) UpdateClientRect(m.a, m.b);

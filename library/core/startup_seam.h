@@ -32,6 +32,8 @@ struct LibrarySeam {
     int (*RestoreAllTextures)();
     int (*PlayAllGraphMovies)();
     int (*PauseAllGraphMovies)();
+    int (*ReleaseAllMovies)();
+    int (*SetupScreenColorData)(); // after the desktop's colour format changed
     int (*GetDisplayModeChanged)(); // 1 when the library changed the display mode
     int (*HasDirectDrawObject)();
     int (*ReleaseDirectDrawObject)();

@@ -69,8 +69,9 @@ void ApplyIcon() {
 }
 
 void CopyBounded(char* destination, size_t size, const char* source) {
-    std::strncpy(destination, source ? source : "", size - 1);
-    destination[size - 1] = 0;
+    const size_t length = source ? strnlen(source, size - 1) : 0;
+    if (length) std::memmove(destination, source, length);
+    destination[length] = 0;
 }
 
 // The timer test: samples both clocks, pumping between samples, until one changed 60 times,
@@ -318,8 +319,8 @@ int ChangeWindowModeUnlocked(int flag) {
     ApplyWindowStyle();
     int result = 0;
     if (GetLibrarySeam().ApplyScreenMode) result = GetLibrarySeam().ApplyScreenMode(-1, -1, -1, 1, -1);
-    // No system message tells of a display change here: the mode switch reports it itself, and
-    // a switch that needed none ends the wait after two seconds.
+    // The system reports no mode change here: the mode switch posts the display change itself
+    // (window::PostDisplayChange), and a switch that needed none ends the wait after two seconds.
     const uint32_t start = sys::MilliTime();
     while (!s.displayChanged && sys::MilliTime() - start < 2000) {
         if (ProcessMessageUnlocked() != 0) break;
@@ -328,8 +329,6 @@ int ChangeWindowModeUnlocked(int flag) {
     s.modeChanging = 0;
     return result;
 }
-
-void SetDisplayChangedFlag() { g_state.displayChanged = 1; }
 
 int ApplyWindowStyle() {
     WindowState& s = g_state;

@@ -57,8 +57,6 @@ int ApplyWindowStyle();
 int PlaceMainWindow();
 int UpdateClientRect(int x, int y);
 int BringWindowToFront(int topmost);
-// Called by the graphics mode change when the display mode has been switched.
-void SetDisplayChangedFlag();
 
 int SetWindowTitleUnlocked(const char* text);
 int SetWindowIconUnlocked(int id);

@@ -233,9 +233,22 @@ void ReadKeyboard(uint8_t table[256], bool fromSystem) {
             const uint8_t dik = kDikOfScancode[sc];
             if (dik != 0 && keys[sc]) g_snapshot[dik] = 0x80;
         }
+        ApplyLetterLayout(keys, count, [](int sc) { return int32_t(SDL_GetKeyFromScancode(SDL_Scancode(sc))); },
+                          g_snapshot);
     }
     for (int i = 0; i < 256; ++i) table[i] = g_snapshot[i] | g_injected[i];
     g_keyboardChanged.store(false);
+}
+
+void ApplyLetterLayout(const uint8_t* keys, int count, int32_t (*keyOf)(int scancode), uint8_t table[256]) {
+    bool letterDown[26] = {};
+    for (int sc = 1; sc < count && sc < SDL_NUM_SCANCODES; ++sc) {
+        if (!keys[sc]) continue;
+        const int32_t key = keyOf(sc);
+        if (key >= SDLK_a && key <= SDLK_z) letterDown[key - SDLK_a] = true;
+    }
+    for (int letter = 0; letter < 26; ++letter)
+        table[kDikOfScancode[SDL_SCANCODE_A + letter]] = letterDown[letter] ? 0x80 : 0;
 }
 
 bool KeyboardChanged() { return g_keyboardChanged.load(); }

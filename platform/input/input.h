@@ -24,6 +24,11 @@ bool IsOpen();
 // thread, after its events were pumped) the state comes from SDL and is kept as the latest snapshot;
 // otherwise the latest snapshot is used. Injected keys are added in either case.
 void ReadKeyboard(uint8_t table[256], bool fromSystem);
+// Letters follow the keyboard layout, as the system's key state that the library was written for
+// gives them (the other keys go by position): the code of the key that types a letter on a US
+// layout is down exactly when a key that types that letter is down. keys[count] is SDL's state by
+// scancode; keyOf gives the layout's key code (an SDL_Keycode) of a scancode.
+void ApplyLetterLayout(const uint8_t* keys, int count, int32_t (*keyOf)(int scancode), uint8_t table[256]);
 // True when a key went down or up (or an injected key changed) since the last ReadKeyboard.
 bool KeyboardChanged();
 

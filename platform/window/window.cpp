@@ -19,6 +19,8 @@ std::thread::id g_windowThread;
 bool g_screenSaverHeld = false;
 // One SDL event may stand for two messages (a minimise is a deactivation and a size change).
 std::deque<Message> g_pending;
+// The desktop mode last seen (bits, width, height), so that only a real change is reported.
+int g_desktop[3] = {};
 
 Message MakeMessage(MessageKind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
     Message m{};
@@ -30,8 +32,33 @@ Message MakeMessage(MessageKind kind, int32_t a = 0, int32_t b = 0, int32_t c = 
 }
 
 void CopyText(Message* m, const char* text) {
-    std::strncpy(m->text, text, sizeof m->text - 1);
-    m->text[sizeof m->text - 1] = 0;
+    const size_t length = strnlen(text, sizeof m->text - 1);
+    std::memcpy(m->text, text, length);
+    m->text[length] = 0;
+}
+
+// SDL's event type for a display change told by PostDisplayChange; registered once per process.
+uint32_t DisplayChangeEventType() {
+    static const uint32_t type = SDL_RegisterEvents(1);
+    return type;
+}
+
+// The desktop's colour bits (bytes per pixel x 8: SDL counts the usual X desktop of 24 colour bits
+// in 32-bit pixels as 24), width and height.
+bool ReadDesktop(int mode[3]) {
+    SDL_DisplayMode m{};
+    const int display = g_window ? SDL_GetWindowDisplayIndex(g_window) : 0;
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &m) != 0) return false;
+    mode[0] = SDL_BYTESPERPIXEL(m.format) * 8;
+    mode[1] = m.w;
+    mode[2] = m.h;
+    return true;
+}
+
+void QueueDisplayChange(const int mode[3]) {
+    if (mode[0] == g_desktop[0] && mode[1] == g_desktop[1] && mode[2] == g_desktop[2]) return;
+    std::memcpy(g_desktop, mode, sizeof g_desktop);
+    g_pending.push_back(MakeMessage(MessageKind::DisplayChange, mode[0], mode[1], mode[2]));
 }
 
 SDL_Surface* MakeIconSurface(const uint32_t* argb, int width, int height) {
@@ -43,7 +70,20 @@ SDL_Surface* MakeIconSurface(const uint32_t* argb, int width, int height) {
 // Translates one SDL event; queues the messages it stands for.
 void Translate(const SDL_Event& e) {
     const uint32_t id = g_windowId.load();
+    if (e.type == DisplayChangeEventType() && DisplayChangeEventType() != uint32_t(-1)) {
+        const int mode[3] = {e.user.code, int(reinterpret_cast<intptr_t>(e.user.data1)),
+                             int(reinterpret_cast<intptr_t>(e.user.data2))};
+        // Told by the mode switch itself: always a message, even for the mode seen last.
+        std::memcpy(g_desktop, mode, sizeof g_desktop);
+        g_pending.push_back(MakeMessage(MessageKind::DisplayChange, mode[0], mode[1], mode[2]));
+        return;
+    }
     switch (e.type) {
+    case SDL_DISPLAYEVENT: {
+        int mode[3];
+        if (ReadDesktop(mode)) QueueDisplayChange(mode);
+        break;
+    }
     case SDL_QUIT:
         g_pending.push_back(MakeMessage(MessageKind::Quit));
         break;
@@ -80,6 +120,11 @@ void Translate(const SDL_Event& e) {
         case SDL_WINDOWEVENT_EXPOSED:
             g_pending.push_back(MakeMessage(MessageKind::Paint));
             break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: {
+            int mode[3];
+            if (ReadDesktop(mode)) QueueDisplayChange(mode);
+            break;
+        }
         default:
             break;
         }
@@ -157,6 +202,9 @@ int Open(const CreateParams& params) {
     if (g_window) return -1;
     if (params.clientWidth <= 0 || params.clientHeight <= 0) return -1;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+    // The window's own surface (a black paint, a software renderer) stays in memory, not in a
+    // hidden 3D renderer of SDL's own.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 flags = SDL_WINDOW_SHOWN;
     if (params.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
     SDL_Window* w = SDL_CreateWindow(params.title ? params.title : "", SDL_WINDOWPOS_CENTERED,
@@ -169,6 +217,8 @@ int Open(const CreateParams& params) {
     g_windowThread = std::this_thread::get_id();
     g_windowId.store(SDL_GetWindowID(w));
     g_pending.clear();
+    DisplayChangeEventType();
+    if (!ReadDesktop(g_desktop)) std::memset(g_desktop, 0, sizeof g_desktop);
     SetIcon(params.iconArgb, params.iconWidth, params.iconHeight);
     return 0;
 }
@@ -225,6 +275,17 @@ int SetClientSize(int width, int height) {
     return 0;
 }
 
+int ClearToBlack() {
+    if (!g_window) return -1;
+    // A window of the offscreen driver is never seen; its surface would only load a 3D driver.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "offscreen") == 0) return 0;
+    SDL_Surface* surface = SDL_GetWindowSurface(g_window);
+    if (!surface) return -1;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    return SDL_UpdateWindowSurface(g_window) == 0 ? 0 : -1;
+}
+
 int GetClientRect(int* left, int* top, int* right, int* bottom) {
     if (!g_window) return -1;
     int x = 0, y = 0, w = 0, h = 0;
@@ -258,14 +319,13 @@ void ShowCursor(int show) {
 int GetDesktopMode(int* width, int* height, int* bits) {
     // The desktop may be asked for before the window exists: open the video subsystem meanwhile.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
-    SDL_DisplayMode mode{};
-    const int display = g_window ? SDL_GetWindowDisplayIndex(g_window) : 0;
-    const int r = SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode);
+    int mode[3];
+    const bool read = ReadDesktop(mode);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (r != 0) return -1;
-    if (width) *width = mode.w;
-    if (height) *height = mode.h;
-    if (bits) *bits = SDL_BYTESPERPIXEL(mode.format) * 8;
+    if (!read) return -1;
+    if (bits) *bits = mode[0];
+    if (width) *width = mode[1];
+    if (height) *height = mode[2];
     return 0;
 }
 
@@ -318,6 +378,17 @@ void Letterbox(int outWidth, int outHeight, int srcWidth, int srcHeight, int* x,
     if (h) *h = rh;
     if (x) *x = (outWidth - rw) / 2;
     if (y) *y = (outHeight - rh) / 2;
+}
+
+int PostDisplayChange(int bits, int width, int height) {
+    if (DisplayChangeEventType() == uint32_t(-1)) return -1;
+    SDL_Event e{};
+    e.type = DisplayChangeEventType();
+    e.user.windowID = g_windowId.load();
+    e.user.code = bits;
+    e.user.data1 = reinterpret_cast<void*>(intptr_t(width));
+    e.user.data2 = reinterpret_cast<void*>(intptr_t(height));
+    return Push(&e);
 }
 
 int InjectClose() { return PushWindowEvent(SDL_WINDOWEVENT_CLOSE); }

@@ -11,18 +11,19 @@ namespace window {
 // Kinds of translated messages; the fields of Message they use are listed with each.
 enum class MessageKind : int32_t {
     NoMessage = 0,
-    Activate,    // a: 1 activated, 0 deactivated; b: 1 when minimised
-    Close,       // the user (or the system) asks the window to close
-    Paint,       // the client area needs drawing again
-    Move,        // a, b: client origin on the screen
-    Size,        // a, b: client width and height; c: 0 restored, 1 minimised, 2 maximised
-    KeyDown,     // a: virtual-key code of the editing keys (Delete 0x2E, arrows 0x25..0x28)
-    Char,        // a: a control character the keyboard gives (8, 9, 13, 27)
-    Text,        // text: UTF-8 characters typed (at most 31 bytes)
-    TextEditing, // text: UTF-8 composition; a: cursor; b: selection length
-    Wheel,       // a: wheel delta, positive away from the user
-    Mouse,       // mouse motion or a button inside the window
-    Quit,        // the process is asked to end (interrupt or terminate signal)
+    Activate,      // a: 1 activated, 0 deactivated; b: 1 when minimised
+    Close,         // the user (or the system) asks the window to close
+    Paint,         // the client area needs drawing again
+    Move,          // a, b: client origin on the screen
+    Size,          // a, b: client width and height; c: 0 restored, 1 minimised, 2 maximised
+    KeyDown,       // a: virtual-key code of the editing keys (Delete 0x2E, arrows 0x25..0x28)
+    Char,          // a: a control character the keyboard gives (8, 9, 13, 27)
+    Text,          // text: UTF-8 characters typed (at most 31 bytes)
+    TextEditing,   // text: UTF-8 composition; a: cursor; b: selection length
+    Wheel,         // a: wheel delta, positive away from the user
+    Mouse,         // mouse motion or a button inside the window
+    Quit,          // the process is asked to end (interrupt or terminate signal)
+    DisplayChange, // the desktop's mode changed: a colour bits, b width, c height
 };
 
 struct Message {
@@ -41,10 +42,10 @@ constexpr int32_t kVkDown = 0x28;
 constexpr int32_t kVkDelete = 0x2E;
 
 struct CreateParams {
-    const char* title;  // UTF-8
-    int clientWidth;    // window mode: client size; full screen: the picture size
+    const char* title; // UTF-8
+    int clientWidth;   // window mode: client size; full screen: the picture size
     int clientHeight;
-    int fullScreen;     // 1: borderless desktop full screen (the picture is letterboxed into it)
+    int fullScreen;           // 1: borderless desktop full screen (the picture is letterboxed into it)
     const uint32_t* iconArgb; // optional icon, width*height pixels 0xAARRGGBB
     int iconWidth;
     int iconHeight;
@@ -70,6 +71,9 @@ int SetIcon(const uint32_t* argb, int width, int height);
 int ApplyMode(int fullScreen, int clientWidth, int clientHeight);
 // Resizes the client area, keeping the top-left corner.
 int SetClientSize(int width, int height);
+// Fills the client area with black, for the time before anything else draws into the window.
+// -1 without a window.
+int ClearToBlack();
 // The client area in screen coordinates (left, top, right, bottom); -1 without a window.
 int GetClientRect(int* left, int* top, int* right, int* bottom);
 void Raise();
@@ -88,6 +92,12 @@ void HoldScreenSaver(int hold);
 
 // Mouse position relative to the client area (outside it too), in window pixels.
 int GetMouse(int* x, int* y);
+
+// Tells the window's thread that the desktop's display mode is now width x height with the given
+// colour bits; it arrives as a DisplayChange message. Any thread (the mode switch calls it). SDL
+// reports no mode change of its own: a display event of SDL gives the message only when the
+// desktop's mode differs from the last one seen. -1 without a window.
+int PostDisplayChange(int bits, int width, int height);
 
 // Pumps SDL's queue and takes the next translated message: 1 with a message, 0 when the queue holds
 // no more, -1 off the window's thread or without a window (nothing is pumped then).

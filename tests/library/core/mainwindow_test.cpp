@@ -1,5 +1,6 @@
 // The main window on a real X display (the xvfb-run entry of this folder; skipped headless):
-// InitLibrary opens the titled 640 x 480 window, and the window manager's close ends the loop.
+// InitLibrary opens the titled 640 x 480 window, a paint before start-up blanks it, and the window
+// manager's close ends the loop.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "library/core/api.h"
+#include "library/core/init.h"
 #include "library/core/window.h"
 #include "platform/window/window.h"
 #include "startup_fixture.h"
@@ -56,6 +58,28 @@ TEST_F(RealDisplayTest, InitLibraryOpensTheTitledWindowAndItsCloseEndsTheLoop) {
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 480);
     EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+
+    // Until start-up has finished, a paint blanks the window (afterwards graphics draws it).
+    SDL_Surface* surface = SDL_GetWindowSurface(w);
+    ASSERT_NE(surface, nullptr);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 255, 255));
+    GetSystemState().initialised = 0;
+    window::InjectExpose();
+    ProcessMessage();
+    GetSystemState().initialised = 1;
+    uint8_t r = 1, g = 1, b = 1;
+    const uint8_t* middle = static_cast<const uint8_t*>(surface->pixels) + 240 * surface->pitch + 320 * 4;
+    SDL_GetRGB(*reinterpret_cast<const uint32_t*>(middle), surface->format, &r, &g, &b);
+    EXPECT_EQ(r + g + b, 0);
+
+    // The mouse in client-area pixels, divided by the window scale (1 here).
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(w, &left, &top);
+    ASSERT_EQ(SDL_WarpMouseGlobal(left + 100, top + 50), 0);
+    int mx = 0, my = 0;
+    EXPECT_EQ(GetMousePosition(&mx, &my), 0);
+    EXPECT_EQ(mx, 100);
+    EXPECT_EQ(my, 50);
 
     SendDeleteWindow(w);
     const auto start = std::chrono::steady_clock::now();

@@ -77,6 +77,32 @@ TEST_F(MessageTest, InactiveWindowHoldsTheGameThreadButKeepsStreamsGoing) {
     closer.join();
 }
 
+TEST_F(MessageTest, DrawingWaitsWhileInactiveAndRestoresTheSurfacesAfterwards) {
+    static int restored = 0;
+    restored = 0;
+    GetLibrarySeam().RestoreAllGraphSurfaces = [] { return ++restored, 0; };
+    ASSERT_EQ(InitLibrary(), 0);
+    EnterLibraryLock();
+    WaitWhileInactive(); // active: nothing to wait for, nothing to restore
+    EXPECT_EQ(restored, 0);
+
+    window::Message lost{};
+    lost.kind = window::MessageKind::Activate;
+    MainWindowProc(lost);
+    std::thread other([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        window::InjectFocus(1);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    WaitWhileInactive();
+    const uint64_t held = ElapsedMs(start);
+    other.join();
+    EXPECT_GE(held, 80u);
+    EXPECT_EQ(GetWindowActiveFlag(), 1);
+    EXPECT_EQ(restored, 1);
+    LeaveLibraryLock();
+}
+
 TEST_F(MessageTest, ThePumpThreadRunsTheJobsWhileTheGameThreadIsBusy) {
     static std::atomic<uint64_t> jobThread{0};
     static std::atomic<int> jobs{0};
@@ -273,6 +299,80 @@ TEST_F(MessageTest, FocusChangesRestoreOrCloseAsTheScreenAllows) {
         EndLibrary();
     }
     EXPECT_NE(LogText().find(SJ("復元関数が登録されていないため終了します")), std::string::npos);
+}
+
+// Counters of what a desktop mode change makes the library do, over a 640 x 480 32-bit screen.
+struct DisplayCalls {
+    static int& Rebuilt() { static int n; return n; }
+    static int& HasCallback() { static int n; return n; }
+    static void Install() {
+        Rebuilt() = 0;
+        LibrarySeam& s = GetLibrarySeam();
+        s.GetScreenSizeAndDepth = [](int* w, int* h, int* bits) { return *w = 640, *h = 480, *bits = 32, 0; };
+        s.HasGraphRestoreCallback = [] { return HasCallback(); };
+        // The four steps of a rebuild, each counted; all four must run.
+        s.ReleaseAllMovies = [] { return Rebuilt() += 1, 0; };
+        s.SetupScreenColorData = [] { return Rebuilt() += 10, 0; };
+        s.RestartGraphicsSystem = [] { return Rebuilt() += 100, 0; };
+        s.PlayAllGraphMovies = [] { return Rebuilt() += 1000, 0; };
+    }
+};
+
+TEST_F(MessageTest, ADesktopModeChangeRebuildsTheScreenOrEndsTheProgram) {
+    struct Case {
+        const char* name;
+        int bits, width, height, hasCallback;
+        int rebuilt; // 1111 when every step ran
+        bool closes;
+    };
+    const Case cases[] = {
+        {"a larger desktop", 32, 1920, 1080, 1, 1111, false},
+        {"a 16-bit desktop", 16, 1024, 768, 1, 1111, false},
+        {"the screen's own mode", 32, 640, 480, 1, 0, false},
+        {"no restore function", 32, 1920, 1080, 0, 0, true},
+        {"a 24-bit desktop", 24, 1920, 1080, 1, 0, true},
+        {"an 8-bit desktop under a 32-bit screen", 8, 1920, 1080, 1, 0, true},
+        {"a desktop smaller than the screen", 32, 800, 400, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!window::IsOpen()) {
+            ASSERT_EQ(InitLibrary(), 0);
+        }
+        DisplayCalls::Install();
+        DisplayCalls::HasCallback() = c.hasCallback;
+        GetWindowState().displayChanged = 0;
+        ASSERT_EQ(window::PostDisplayChange(c.bits, c.width, c.height), 0);
+        const int first = ProcessMessage();
+        EXPECT_EQ(GetWindowState().displayChanged, 1);
+        EXPECT_EQ(DisplayCalls::Rebuilt(), c.rebuilt);
+        EXPECT_EQ(GetCloseRequestedFlag(), c.closes ? 1 : 0);
+        // The close the library posted to itself ends the program on a following pass.
+        if (c.closes) {
+            EXPECT_EQ(first == -1 || ProcessMessage() == -1, true);
+            EndLibrary();
+        } else {
+            EXPECT_EQ(first, 0);
+        }
+    }
+    EXPECT_NE(LogText().find(SJ("またはスクリーンが小さすぎるためか色ビット数の違いが大きいためか終了します\r\n")),
+              std::string::npos);
+}
+
+TEST_F(MessageTest, AModeChangeEndsItsWaitOnTheDisplayChangeAndDoesNotRebuild) {
+    ChangeWindowMode(0);
+    ASSERT_EQ(InitLibrary(), 0);
+    DisplayCalls::Install();
+    DisplayCalls::HasCallback() = 0; // would end the program, were the change not the library's own
+    GetLibrarySeam().ApplyScreenMode = [](int, int, int, int, int) {
+        return window::PostDisplayChange(32, 1920, 1080);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ChangeWindowMode(1), 0);
+    EXPECT_LT(ElapsedMs(start), 1500u); // well before the two seconds a silent switch waits
+    EXPECT_EQ(DisplayCalls::Rebuilt(), 0);
+    EXPECT_EQ(GetCloseRequestedFlag(), 0);
+    EXPECT_EQ(ProcessMessage(), 0);
 }
 
 TEST(Sizing, DraggingKeepsTheScreenAspectAndSetsTheScale) {

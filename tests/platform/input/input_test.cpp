@@ -5,9 +5,11 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,6 +59,60 @@ TEST(KeyCodes, EveryKeyOfAFullKeyboardHasItsOwnCode) {
     }
     // Letters, digits, F1-F15, the editing block, the keypad, modifiers and the punctuation row.
     EXPECT_GE(mapped, 120);
+}
+
+// The key codes of a US layout: letters on their keys, other keys without a character.
+int32_t UsKey(int sc) {
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return SDLK_a + (sc - SDL_SCANCODE_A);
+    return SDL_SCANCODE_TO_KEYCODE(sc);
+}
+
+// A French layout swaps A with Q and Z with W, and types M right of L.
+int32_t AzertyKey(int sc) {
+    switch (sc) {
+    case SDL_SCANCODE_Q: return SDLK_a;
+    case SDL_SCANCODE_A: return SDLK_q;
+    case SDL_SCANCODE_W: return SDLK_z;
+    case SDL_SCANCODE_Z: return SDLK_w;
+    case SDL_SCANCODE_SEMICOLON: return SDLK_m;
+    case SDL_SCANCODE_M: return SDLK_COMMA;
+    default: return UsKey(sc);
+    }
+}
+
+TEST(KeyCodes, LettersFollowTheLayoutOtherKeysTheirPosition) {
+    const auto us = UsKey;
+    const auto azerty = AzertyKey;
+    struct Case {
+        const char* name;
+        int32_t (*keyOf)(int);
+        std::vector<SDL_Scancode> down;
+        std::vector<uint8_t> codes;
+    };
+    const Case cases[] = {
+        {"US: by position", us, {SDL_SCANCODE_Q, SDL_SCANCODE_LEFT}, {input::kDikQ, input::kDikLeft}},
+        {"the key that types A", azerty, {SDL_SCANCODE_Q}, {input::kDikA}},
+        {"the key that types Z, with Shift", azerty, {SDL_SCANCODE_W, SDL_SCANCODE_LSHIFT},
+         {input::kDikZ, input::kDikLShift}},
+        // The key's own code stays: codes that are not letters go by position.
+        {"a letter off the letter block", azerty, {SDL_SCANCODE_SEMICOLON}, {input::kDikM, input::kDikSemicolon}},
+        {"a letter key that types no letter", azerty, {SDL_SCANCODE_M}, {}},
+        {"digits and arrows by position", azerty, {SDL_SCANCODE_1, SDL_SCANCODE_UP}, {input::kDik1, input::kDikUp}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8_t keys[SDL_NUM_SCANCODES] = {};
+        uint8_t table[256] = {};
+        for (SDL_Scancode sc : c.down) {
+            keys[sc] = 1;
+            table[input::DikFromScancode(sc)] = 0x80;
+        }
+        input::ApplyLetterLayout(keys, SDL_NUM_SCANCODES, c.keyOf, table);
+        for (int i = 0; i < 256; ++i) {
+            const bool expected = std::find(c.codes.begin(), c.codes.end(), i) != c.codes.end();
+            EXPECT_EQ(table[i], expected ? 0x80 : 0) << "code 0x" << std::hex << i;
+        }
+    }
 }
 
 TEST(Axis, ScalingAndDeadZoneAsDirectInputGivesThem) {

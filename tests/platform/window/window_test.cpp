@@ -127,6 +127,39 @@ TEST_F(WindowTest, EventsBecomeWindowProcedureMessages) {
     }
 }
 
+TEST_F(WindowTest, ADisplayChangeArrivesWhenToldOrWhenTheDesktopModeDiffers) {
+    int width = 0, height = 0, bits = 0;
+    ASSERT_EQ(window::GetDesktopMode(&width, &height, &bits), 0);
+    auto displayEvent = [] {
+        SDL_Event e{};
+        e.type = SDL_DISPLAYEVENT;
+        e.display.event = SDL_DISPLAYEVENT_CONNECTED;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    displayEvent();
+    EXPECT_TRUE(Drain().empty()); // the desktop kept its mode
+
+    std::thread other([] { EXPECT_EQ(window::PostDisplayChange(16, 800, 600), 0); });
+    other.join();
+    std::vector<window::Message> got = Drain();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].kind, window::MessageKind::DisplayChange);
+    EXPECT_EQ(got[0].a, 16);
+    EXPECT_EQ(got[0].b, 800);
+    EXPECT_EQ(got[0].c, 600);
+
+    // The desktop's own mode differs from the one told last: that is a change too.
+    displayEvent();
+    got = Drain();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].kind, window::MessageKind::DisplayChange);
+    EXPECT_EQ(got[0].a, bits);
+    EXPECT_EQ(got[0].b, width);
+    EXPECT_EQ(got[0].c, height);
+    displayEvent();
+    EXPECT_TRUE(Drain().empty());
+}
+
 TEST_F(WindowTest, EventsInjectedOnAnotherThreadArriveInOrder) {
     std::thread other([] {
         window::InjectFocus(0);
@@ -177,6 +210,8 @@ TEST(WindowLayer, NothingWithoutAWindow) {
     window::Message m;
     EXPECT_EQ(window::PollMessage(&m), -1);
     EXPECT_EQ(window::InjectClose(), -1);
+    EXPECT_EQ(window::PostDisplayChange(32, 640, 480), -1);
+    EXPECT_EQ(window::ClearToBlack(), -1);
     EXPECT_EQ(window::SetTitle("x"), -1);
     EXPECT_EQ(window::GetClientRect(nullptr, nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(window::Open(window::CreateParams{"zero", 0, 480, 0, nullptr, 0, 0}), -1);
@@ -204,6 +239,21 @@ TEST(WindowLayer, LetterboxKeepsTheAspectRatioCentred) {
 }
 
 // Runs only on a real X display (the xvfb-run entry of this folder); skipped headless.
+// Lights the window's whole surface, clears it to black and tells whether no pixel stayed lit.
+bool ClearsToBlack() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window::SdlWindow());
+    if (!surface || surface->format->BytesPerPixel != 4) return false;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 255, 255));
+    if (window::ClearToBlack() != 0) return false;
+    for (int y = 0; y < surface->h; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                                size_t(y) * size_t(surface->pitch));
+        for (int x = 0; x < surface->w; ++x)
+            if ((row[x] & ~surface->format->Amask) != 0) return false;
+    }
+    return surface->w == 640 && surface->h == 480;
+}
+
 TEST(RealDisplay, OpensATitledWindowAndAClickOnCloseArrives) {
     if (!RealDisplay()) GTEST_SKIP() << "no X display";
     window::CreateParams p{};
@@ -218,6 +268,7 @@ TEST(RealDisplay, OpensATitledWindowAndAClickOnCloseArrives) {
     EXPECT_EQ(b - t, 480);
     window::HoldScreenSaver(1);
     EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    EXPECT_TRUE(ClearsToBlack());
     // The mouse relative to the client area, also outside it.
     for (int dx : {100, -20}) {
         ASSERT_EQ(SDL_WarpMouseGlobal(l + dx, t + 50), 0);
