@@ -128,10 +128,11 @@ void DrawRotateMemImg(MEMIMG* dst, const MEMIMG* src, int32_t cx, int32_t cy, fl
     const int variant = SourceVariant(src->usePalette, src->useAlpha);
     WithTexCase(dst->kind, variant, mode, s.t.hasBright, blend != nullptr, transFlag != 0,
                 [&](auto K, auto S, auto M, auto B, auto BL, auto T) {
+                    const SpanStep su = MakeSpanStep(du), sv = MakeSpanStep(dv);
                     uint32_t u = uTop, v = vTop;
                     uint8_t* d = row;
                     for (int32_t r = 0; r < H; ++r, u += duRow, v += dvRow, d += dst->pitch)
-                        TexSpan<K(), S(), M(), B(), BL(), T()>(s, d, u, v, du, dv, W);
+                        TexSpan<K(), S(), M(), B(), BL(), T()>(s, d, u, v, su, sv, W);
                 });
 }
 

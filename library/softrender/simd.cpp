@@ -65,33 +65,7 @@ void StoreAlphaSpan32(uint8_t* d, const uint8_t* s, int n) {
     if (n >= 8 && HasWideVectors()) i = StoreAlphaSpan32Wide(d, s, n);
 #endif
 #if defined(__SSE2__)
-    const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i ff = _mm_set1_epi16(255), one = _mm_set1_epi16(1), k256 = _mm_set1_epi16(256);
-    // Colour lanes take the alpha weight, the fourth lane 256 for an opaque pixel and 0 otherwise.
-    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-    for (; i + 4 <= n; i += 4) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
-        const __m128i ca = _mm_and_si128(c, amask);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(ca, amask)) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), c);
-            continue;
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(ca, zero)) == 0xFFFF) continue;
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
-        auto half = [&](__m128i c16, __m128i d16) {
-            __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c16, 0xFF), 0xFF);
-            const __m128i opaque = _mm_cmpeq_epi16(a, ff);
-            const __m128i w = _mm_or_si128(_mm_and_si128(_mm_add_epi16(a, _mm_and_si128(opaque, one)), colourLanes),
-                                           _mm_andnot_si128(colourLanes, _mm_and_si128(opaque, k256)));
-            const __m128i sum =
-                _mm_add_epi16(_mm_mullo_epi16(c16, w), _mm_mullo_epi16(d16, _mm_sub_epi16(k256, w)));
-            return _mm_srli_epi16(sum, 8);
-        };
-        const __m128i lo = half(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(dv, zero));
-        const __m128i hi = half(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(dv, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_packus_epi16(lo, hi));
-    }
+    for (; i + 4 <= n; i += 4) StoreAlpha4x32(d + 4 * i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i)));
 #endif
     for (; i < n; ++i) {
         uint32_t c, dd;
