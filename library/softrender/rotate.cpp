@@ -119,7 +119,7 @@ void DrawRotateMemImg(MEMIMG* dst, const MEMIMG* src, int32_t cx, int32_t cy, fl
 
     if (src->kind != kPix16 && src->kind != kPix32) return;
     const uint32_t p = uint32_t(st.blendParam) & 255;
-    const int mode = TexturedBlendMode(st.blendMode, p, src->usePalette == 1);
+    const int mode = EffectiveBlendMode(st.blendMode, p);
     if (mode < 0) return;
     TexSource s;
     if (!PrepareTexSource(&s, src, blend, st)) return;

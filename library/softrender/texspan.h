@@ -186,13 +186,6 @@ inline void TexSpan(const TexSource& s, uint8_t* d, uint32_t u, uint32_t v, cons
                                                   v + uint32_t(k0) * dv.d, du.d, dv.d, k1 - k0 + 1);
 }
 
-// The draw's effective blend mode for a textured source (alpha at 255 is store), or -1 when it draws
-// nothing. Palette sources run subtract at p = 0 with a zero amount.
-inline int TexturedBlendMode(uint32_t mode, uint32_t p, bool paletteSource) {
-    if (paletteSource && mode == kBlendSub && p == 0) return int(kBlendSub);
-    return EffectiveBlendMode(mode, p);
-}
-
 // Sets up the source side of a span from the images and the draw state; false when the blend image
 // is narrower or lower than the source, or not one byte per pixel (nothing is drawn then).
 inline bool PrepareTexSource(TexSource* s, const MEMIMG* src, const MEMIMG* blend, const DrawState& st) {

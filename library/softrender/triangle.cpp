@@ -204,7 +204,7 @@ void DrawTriangleMemImg(MEMIMG* dst, const MEMIMG* src, const int32_t* v, int tr
     if (dst->kind != kPix16 && dst->kind != kPix32) return;
     const DrawState& st = GetDrawState();
     const uint32_t p = uint32_t(st.blendParam) & 255;
-    const int mode = TexturedBlendMode(st.blendMode, p, src && src->usePalette == 1);
+    const int mode = EffectiveBlendMode(st.blendMode, p);
     if (mode < 0) return;
     int32_t area[4];
     DrawAreaWithin(dst, st, area);

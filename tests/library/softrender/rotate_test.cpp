@@ -87,7 +87,7 @@ TEST(SoftwareRotate, DrawsThatDrawNothing) {
         {"add at p 0", 1, 0, 0, &pal32, 10, 1.0f, kBlendAdd, 0, false},
         {"subtract at p 0, direct", 1, 0, 0, &src32, 10, 1.0f, kBlendSub, 0, false},
         {"mode 5", 1, 0, 0, &src32, 10, 1.0f, 5, 255, false},
-        {"subtract at p 0, palette", 1, 0, 0, &pal32, 10, 1.0f, kBlendSub, 0, true},
+        {"subtract at p 0, palette", 1, 0, 0, &pal32, 10, 1.0f, kBlendSub, 0, false},
         {"a plain draw", 1, 0, 0, &src32, 10, 1.0f, kBlendNone, 0, true},
     };
     for (const auto& c : cases) {

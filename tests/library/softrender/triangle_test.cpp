@@ -163,8 +163,8 @@ TEST(SoftwareTriangle, RefusalsLeaveTheDestination) {
         {"subtract at p 0, direct 16", 0, 0, 0, &src16, kBlendSub, 0, nullptr, false},
         {"subtract at p 0, flat colour", 1, 0, 0, nullptr, kBlendSub, 0, nullptr, false},
         {"blend image narrower than the source", 1, 0, 0, &src32, kBlendNone, 0, &smallBlend, false},
-        {"subtract at p 0, palette 32", 1, 0, 0, &pal32, kBlendSub, 0, nullptr, true},
-        {"subtract at p 0, palette 16", 0, 0, 0, &pal16, kBlendSub, 0, nullptr, true},
+        {"subtract at p 0, palette 32", 1, 0, 0, &pal32, kBlendSub, 0, nullptr, false},
+        {"subtract at p 0, palette 16", 0, 0, 0, &pal16, kBlendSub, 0, nullptr, false},
         {"multiply at p 0", 1, 0, 0, &src32, kBlendMul, 0, nullptr, true},
     };
     for (const auto& c : cases) {
@@ -203,7 +203,7 @@ TEST(SoftwareTriangle, PinnedPixelResults) {
         {"alpha mode, weight 255, p 254", 1, 1, 0x00FF0000, 0, 0, kBlendAlpha, 254, kNoBrightness, 0, 0, 0, 0x00FC0000},
         {"alpha mode, p 128", 1, 1, 0x00FF0000, 0, 0, kBlendAlpha, 128, kNoBrightness, -1, 0, 0, 0x007F0000},
         {"add saturates blue and carries", 1, 1, 0x00000064, 0, 0, kBlendAdd, 255, kNoBrightness, -1, 0, 0x000000C8, 0x000001FF},
-        {"palette subtract at p 0", 1, 0, 7, 0x00FFFFFF, 0, kBlendSub, 0, kNoBrightness, -1, 0, 0xC8102030, 0x00112130},
+        {"palette subtract at p 0 draws nothing", 1, 0, 7, 0x00FFFFFF, 0, kBlendSub, 0, kNoBrightness, -1, 0, 0xC8102030, 0xC8102030},
         {"palette index equal to the key", 1, 0, 5, 0x00FFFFFF, 5, kBlendNone, 0, kNoBrightness, -1, 1, 0x11223344, 0x11223344},
         {"palette key above 255 never matches", 1, 0, 5, 0x00FFFFFF, 261, kBlendNone, 0, kNoBrightness, -1, 1, 0x11223344, 0x00FFFFFF},
         {"palette store writes the entry's fourth byte", 1, 0, 1, 0x00ABCDEF, 0, kBlendNone, 0, kNoBrightness, -1, 0, 0x55000000, 0x00ABCDEF},
@@ -214,7 +214,7 @@ TEST(SoftwareTriangle, PinnedPixelResults) {
         {"weight 0: subtract sets the low bits", 1, 1, 0x00FFFFFF, 0, 0, kBlendSub, 200, kNoBrightness, 255, 0, 0x11223344, 0x00233344},
         {"16-bit alpha 255 without the flag", 0, 2, 0x00FFF800, 0, 0, kBlendNone, 0, kNoBrightness, -1, 0, 0, 30u << 11},
         {"16-bit weight 255", 0, 1, 0xF800, 0, 0, kBlendNone, 0, kNoBrightness, 0, 0, 0, 30u << 11},
-        {"16-bit palette subtract at p 0", 0, 0, 2, 0xFFFF, 0, kBlendSub, 0, kNoBrightness, -1, 0, 0, 0x0800},
+        {"16-bit palette subtract at p 0 draws nothing", 0, 0, 2, 0xFFFF, 0, kBlendSub, 0, kNoBrightness, -1, 0, 0, 0},
         {"16-bit alpha 0 multiply with the flag", 0, 2, 0x0000FFFF, 0, 0, kBlendMul, 0, kNoBrightness, -1, 1, 0xFFFF, 0},
         {"16-bit alpha 0 multiply without the flag", 0, 2, 0x0000FFFF, 0, 0, kBlendMul, 0, kNoBrightness, -1, 0, 0xFFFF, 0},
         {"16-bit alpha p 128 rounds toward zero", 0, 1, 0x0000, 0, 0, kBlendAlpha, 128, kNoBrightness, -1, 0, 0xFFFF, 0x8410},
