@@ -158,10 +158,9 @@ int DrawGraphRotatedSoft(float x, float y, double scale, double angle, const Gra
     int32_t rect[4];
     RotateExaminedBox(piece.src.width, piece.src.height, cx, cy, a, sc, rect);
     const int32_t srcRect[4] = {0, 0, piece.src.width, piece.src.height};
-    if (!seam.beginSoftwareDraw || seam.beginSoftwareDraw(piece.handle, 0, srcRect, rect, 0, nullptr, nullptr) < 0)
-        return -1;
+    if (BeginSoftDraw(seam, piece.handle, 0, srcRect, rect, 0, nullptr, nullptr) < 0) return -1;
     if (f.softDrawImage && f.softSourceImage)
         DrawRotateMemImg(f.softDrawImage, f.softSourceImage, cx, cy, a, sc, transFlag, turnFlag, blend);
-    if (seam.flushSoftwareDraw) seam.flushSoftwareDraw();
+    FlushSoftDraw(seam);
     return 0;
 }

@@ -6,12 +6,6 @@
 
 #include "library/softrender/pixel.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "library/softrender/pixel.h"
-
 #if defined(__x86_64__)
 #include <immintrin.h>
 
