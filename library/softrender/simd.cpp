@@ -11,17 +11,12 @@
 
 namespace {
 
-// Four pixels as 16-bit lanes: colour lanes weighted by alpha (256 when opaque), the fourth lane by
-// 256 when opaque and 0 otherwise: (c x w + d x (256 - w)) >> 8, below 65536 in every lane.
-__attribute__((target("avx2"))) __m256i MixHalfWide(__m256i c16, __m256i d16) {
-    const __m256i ff = _mm256_set1_epi16(255), one = _mm256_set1_epi16(1), k256 = _mm256_set1_epi16(256);
+// AlphaOver16 on eight pixels.
+__attribute__((target("avx2"))) __m256i AlphaOver16Wide(__m256i c16, __m256i d16) {
     const __m256i colourLanes = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
     const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c16, 0xFF), 0xFF);
-    const __m256i opaque = _mm256_cmpeq_epi16(a, ff);
-    const __m256i w = _mm256_or_si256(_mm256_and_si256(_mm256_add_epi16(a, _mm256_and_si256(opaque, one)), colourLanes),
-                                      _mm256_andnot_si256(colourLanes, _mm256_and_si256(opaque, k256)));
-    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(c16, w), _mm256_mullo_epi16(d16, _mm256_sub_epi16(k256, w)));
-    return _mm256_srli_epi16(sum, 8);
+    const __m256i a2 = _mm256_and_si256(_mm256_slli_epi16(a, 1), colourLanes);
+    return _mm256_add_epi16(d16, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(c16, d16), 7), a2));
 }
 
 // Eight pixels a step where the processor has 256-bit integer vectors; returns the pixels done.
@@ -32,15 +27,18 @@ __attribute__((target("avx2"))) int StoreAlphaSpan32Wide(uint8_t* d, const uint8
     for (; i + 8 <= n; i += 8) {
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
         const __m256i ca = _mm256_and_si256(c, amask);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(ca, amask)) == -1) {
+        const __m256i opaque = _mm256_cmpeq_epi32(ca, amask);
+        if (_mm256_movemask_epi8(opaque) == -1) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), c);
             continue;
         }
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(ca, zero)) == -1) continue;
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i));
-        const __m256i lo = MixHalfWide(_mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(dv, zero));
-        const __m256i hi = MixHalfWide(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(dv, zero));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), _mm256_packus_epi16(lo, hi));
+        const __m256i lo = AlphaOver16Wide(_mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(dv, zero));
+        const __m256i hi = AlphaOver16Wide(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(dv, zero));
+        const __m256i mixed = _mm256_packus_epi16(lo, hi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i),
+                            _mm256_or_si256(_mm256_and_si256(opaque, c), _mm256_andnot_si256(opaque, mixed)));
     }
     return i;
 }
