@@ -33,8 +33,7 @@ struct TexSource {
 };
 
 // One destination pixel from the texel at (u >> 18, v >> 18), which must lie inside the source.
-// An alpha source has no colour key: under the transparency flag alpha 0 skips the pixel (not in
-// multiply, where it makes black) and alpha 255 leaves alpha out of the weights.
+// An alpha source has no colour key but the alpha rules of the blits.
 template <int Kind, int Src, uint32_t Mode, bool Bright, bool Blend, bool Trans>
 inline void TexPixel(const TexSource& s, uint8_t* d, uint32_t u, uint32_t v) {
     using S = SrcPix<Kind, Src>;
@@ -45,16 +44,7 @@ inline void TexPixel(const TexSource& s, uint8_t* d, uint32_t u, uint32_t v) {
     if constexpr (Blend) w = s.t.graphMap[s.blend[ptrdiff_t(ty) * s.blendPitch + tx]];
     const uint32_t c = S::Colour(raw, s.palette);
     if constexpr (Src == kSrcAlpha) {
-        const uint32_t a = S::Alpha(raw);
-        if constexpr (Trans) {
-            if constexpr (Mode != kBlendMul)
-                if (a == 0) return;
-            if (a == 255) {
-                BlendPixel<Kind, Mode, Bright, nw>(s.t, d, c, w);
-                return;
-            }
-        }
-        BlendPixel<Kind, Mode, Bright, nw + 1>(s.t, d, c, w * a);
+        AlphaSourcePixel<Kind, Mode, Bright, Blend, Trans>(s.t, d, c, S::Alpha(raw), w);
     } else {
         if constexpr (Trans)
             if (raw == s.key) return;

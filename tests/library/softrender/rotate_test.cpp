@@ -157,10 +157,7 @@ TEST(SoftwareRotate, AgreesWithTheUnscaledBlitAndTheTriangleAtAngleZero) {
                     TestImage rot(dst0), blit(dst0);
                     DrawRotateMemImg(&rot.m, &src.m, 10, 8, 0.0f, 1.0f, trans, 0, blend);
                     DrawMemImg(&blit.m, &src.m, 10 - 3, 8 - 2, trans, blend);
-                    // Multiply under alpha 0 with the flag is left to the unscaled blit's own tests.
-                    if (!(variant == 2 && trans == 1 && s.mode == kBlendMul)) {
-                        EXPECT_TRUE(rot.buf == blit.buf) << "blit kind " << kind << " variant " << variant << " mode " << s.mode;
-                    }
+                    EXPECT_TRUE(rot.buf == blit.buf) << "blit kind " << kind << " variant " << variant << " mode " << s.mode;
                     // The first triangle of a quad at the source's size reads the same texels.
                     const int32_t v[12] = {7, 6, 0, 0, 14, 6, 7, 0, 7, 11, 0, 5};
                     TestImage tri(dst0), mask(kind, 0, 0, 20, 16);

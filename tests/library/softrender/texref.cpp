@@ -80,7 +80,7 @@ void TexelPixel(MEMIMG* dst, const MEMIMG* src, const MEMIMG* blend, int transFl
     if (alpha) {
         const int64_t a = kind == 1 ? raw >> 24 : (raw >> 16) & 255;
         if (transFlag != 0) {
-            if (a == 0 && s.mode != 4) return;
+            if (a == 0) return;
             if (a != 255) weights.push_back(a);
         } else {
             weights.push_back(a);

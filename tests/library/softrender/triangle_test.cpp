@@ -199,7 +199,8 @@ TEST(SoftwareTriangle, PinnedPixelResults) {
         {"alpha 255 store with the flag copies whole", 1, 2, 0xFFFF0000, 0, 0, kBlendNone, 0, kNoBrightness, -1, 1, 0, 0xFFFF0000},
         {"alpha 255 store without the flag", 1, 2, 0xFFFF0000, 0, 0, kBlendNone, 0, kNoBrightness, -1, 0, 0x11000000, 0x11FE0000},
         {"alpha 0 store with the flag", 1, 2, 0x00FF0000, 0, 0, kBlendNone, 0, kNoBrightness, -1, 1, 0x11223344, 0x11223344},
-        {"alpha 0 multiply makes black", 1, 2, 0x00FFFFFF, 0, 0, kBlendMul, 0, kNoBrightness, -1, 1, 0x11223344, 0x11000000},
+        {"alpha 0 multiply with the flag is skipped", 1, 2, 0x00FFFFFF, 0, 0, kBlendMul, 0, kNoBrightness, -1, 1, 0x11223344, 0x11223344},
+        {"alpha 0 multiply without the flag makes black", 1, 2, 0x00FFFFFF, 0, 0, kBlendMul, 0, kNoBrightness, -1, 0, 0x11223344, 0x11000000},
         {"alpha mode, weight 255, p 254", 1, 1, 0x00FF0000, 0, 0, kBlendAlpha, 254, kNoBrightness, 0, 0, 0, 0x00FC0000},
         {"alpha mode, p 128", 1, 1, 0x00FF0000, 0, 0, kBlendAlpha, 128, kNoBrightness, -1, 0, 0, 0x007F0000},
         {"add saturates blue and carries", 1, 1, 0x00000064, 0, 0, kBlendAdd, 255, kNoBrightness, -1, 0, 0x000000C8, 0x000001FF},
@@ -215,7 +216,7 @@ TEST(SoftwareTriangle, PinnedPixelResults) {
         {"16-bit alpha 255 without the flag", 0, 2, 0x00FFF800, 0, 0, kBlendNone, 0, kNoBrightness, -1, 0, 0, 30u << 11},
         {"16-bit weight 255", 0, 1, 0xF800, 0, 0, kBlendNone, 0, kNoBrightness, 0, 0, 0, 30u << 11},
         {"16-bit palette subtract at p 0 draws nothing", 0, 0, 2, 0xFFFF, 0, kBlendSub, 0, kNoBrightness, -1, 0, 0, 0},
-        {"16-bit alpha 0 multiply with the flag", 0, 2, 0x0000FFFF, 0, 0, kBlendMul, 0, kNoBrightness, -1, 1, 0xFFFF, 0},
+        {"16-bit alpha 0 multiply with the flag", 0, 2, 0x0000FFFF, 0, 0, kBlendMul, 0, kNoBrightness, -1, 1, 0xFFFF, 0xFFFF},
         {"16-bit alpha 0 multiply without the flag", 0, 2, 0x0000FFFF, 0, 0, kBlendMul, 0, kNoBrightness, -1, 0, 0xFFFF, 0},
         {"16-bit alpha p 128 rounds toward zero", 0, 1, 0x0000, 0, 0, kBlendAlpha, 128, kNoBrightness, -1, 0, 0xFFFF, 0x8410},
     };
