@@ -428,10 +428,10 @@ std::vector<TexCase> AllTexCases() {
     for (int kind = 0; kind < 2; ++kind)
         for (int variant = 0; variant < 3; ++variant)
             for (int mode = 0; mode <= 5; ++mode)
-                for (int p : {0, 1, 128, 254, 255})
+                for (int p : {0, 1, 127, 128, 129, 254, 255})
                     for (uint32_t bright : {uint32_t(0xFFFFFF), uint32_t(0xFA8021)})
                         for (int blend = 0; blend < 2; ++blend)
-                            for (int trans = 0; trans < 2; ++trans)
+                            for (int trans = 0; trans < 3; ++trans)
                                 out.push_back({kind, variant, mode, p, bright, blend == 1, trans});
     return out;
 }
