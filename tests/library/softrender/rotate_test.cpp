@@ -209,3 +209,22 @@ TEST(SoftwareRotate, EveryCaseMatchesTheReference) {
         }
     EXPECT_EQ(failures, 0);
 }
+
+TEST(SoftwareRotate, SourcesTooWideForFixedPointReadOnlyInsideThemselves) {
+    // 16384 columns and more no longer fit 14.18: the range limit wraps and the draw is cut short,
+    // but every texel read stays inside the source (the address sanitizer sees any other).
+    StateGuard guard;
+    SetArea(0, 0, 64, 16);
+    for (int width : {16384, 16390, 20000}) {
+        TestImage src(1, 0, 0, width, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < width; ++x) src.Set(x, y, uint32_t(x));
+        TestImage a(1, 0, 0, 64, 16), b(1, 0, 0, 64, 16);
+        DrawRotateMemImg(&a.m, &src.m, 32, 8, 0.2f, 1.0f, 0, 0, nullptr);
+        RefDrawRotateMemImg(&b.m, &src.m, 32, 8, 0.2f, 1.0f, 0, 0, nullptr);
+        EXPECT_TRUE(a.buf == b.buf) << width;
+        const int32_t v[12] = {0, 0, 0, 0, 63, 0, width, 0, 0, 15, 0, 2};
+        TestImage t(1, 0, 0, 64, 16);
+        DrawTriangleMemImg(&t.m, &src.m, v, 0, nullptr, 0);
+    }
+}
