@@ -11,18 +11,22 @@
 
 namespace {
 
-// AlphaOver16 on eight pixels.
-__attribute__((target("avx2"))) __m256i AlphaOver16Wide(__m256i c16, __m256i d16) {
-    const __m256i colourLanes = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
-    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c16, 0xFF), 0xFF);
-    const __m256i a2 = _mm256_and_si256(_mm256_slli_epi16(a, 1), colourLanes);
-    return _mm256_add_epi16(d16, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(c16, d16), 7), a2));
+// AlphaOver16 on eight pixels, with each pixel's alpha already in its colour lanes (a byte
+// shuffle puts it there in one step).
+__attribute__((target("avx2"))) __m256i AlphaOver16Wide(__m256i c16, __m256i d16, __m256i a) {
+    return _mm256_add_epi16(d16, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(c16, d16), 7), _mm256_add_epi16(a, a)));
 }
 
 // Eight pixels a step where the processor has 256-bit integer vectors; returns the pixels done.
 __attribute__((target("avx2"))) int StoreAlphaSpan32Wide(uint8_t* d, const uint8_t* s, int n) {
     const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
     const __m256i zero = _mm256_setzero_si256();
+    // The alpha byte of the first two and of the last two pixels of each 128-bit half, as 16-bit
+    // lanes beside their colour lanes (the fourth lane 0), matching the byte unpacks.
+    const __m256i alphaLo = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, -1, -1, 7, -1, 7, -1, 7, -1, -1, -1, 3, -1, 3, -1, 3, -1,
+                                             -1, -1, 7, -1, 7, -1, 7, -1, -1, -1);
+    const __m256i alphaHi = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, -1, -1, 15, -1, 15, -1, 15, -1, -1, -1, 11, -1, 11,
+                                             -1, 11, -1, -1, -1, 15, -1, 15, -1, 15, -1, -1, -1);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
@@ -34,8 +38,10 @@ __attribute__((target("avx2"))) int StoreAlphaSpan32Wide(uint8_t* d, const uint8
         }
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(ca, zero)) == -1) continue;
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i));
-        const __m256i lo = AlphaOver16Wide(_mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(dv, zero));
-        const __m256i hi = AlphaOver16Wide(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(dv, zero));
+        const __m256i lo = AlphaOver16Wide(_mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(dv, zero),
+                                           _mm256_shuffle_epi8(c, alphaLo));
+        const __m256i hi = AlphaOver16Wide(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(dv, zero),
+                                           _mm256_shuffle_epi8(c, alphaHi));
         const __m256i mixed = _mm256_packus_epi16(lo, hi);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i),
                             _mm256_or_si256(_mm256_and_si256(opaque, c), _mm256_andnot_si256(opaque, mixed)));
