@@ -228,3 +228,22 @@ TEST(SoftwareRotate, SourcesTooWideForFixedPointReadOnlyInsideThemselves) {
         DrawTriangleMemImg(&t.m, &src.m, v, 0, nullptr, 0);
     }
 }
+
+TEST(SoftwareRotate, WildAnglesAndScalesStayInsideTheImages) {
+    // Infinite, not-a-number and extreme angles and scales turn into the integer-indefinite value
+    // in the set-up; the draws still read and write only inside the images, like the reference.
+    StateGuard guard;
+    std::mt19937 rng(8);
+    const TestImage src = MakeTexSource(rng, 1, 2, 9, 7);
+    const TestImage dst0 = MakeTexDest(rng, 1, 24, 20);
+    SetArea(0, 0, 24, 20);
+    const float inf = INFINITY, nan = NAN;
+    for (float angle : {nan, inf, -inf, 1e30f, 3e9f})
+        for (float scale : {1.0f, nan, inf, -1.5f, 1e-30f, 1e30f})
+            for (int turn = 0; turn < 2; ++turn) {
+                TestImage a(dst0), b(dst0);
+                DrawRotateMemImg(&a.m, &src.m, 12, 10, angle, scale, 1, turn, nullptr);
+                RefDrawRotateMemImg(&b.m, &src.m, 12, 10, angle, scale, 1, turn, nullptr);
+                EXPECT_TRUE(a.buf == b.buf) << "angle " << angle << " scale " << scale << " turn " << turn;
+            }
+}
