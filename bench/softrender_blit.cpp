@@ -9,15 +9,14 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/softrender_bench.h"
 #include "library/graphics/colordata.h"
-#include "library/graphics/drawstate.h"
-#include "library/graphics/memimg.h"
-#include "library/softrender/blendtables.h"
 #include "library/softrender/softrender.h"
 
 namespace {
 
-constexpr int kW = 640, kH = 480, kSprite = 64;
+using namespace softbench;
+constexpr int kSprite = 64;
 
 // A ball with a soft rim: transparent corners, an opaque middle and translucent edge pixels.
 uint32_t SpritePixel(int x, int y) {
@@ -32,22 +31,6 @@ uint32_t SpritePixel(int x, int y) {
 const int kSpots = 64;
 int SpotX(int i) { return (i * 97) % (kW - kSprite); }
 int SpotY(int i) { return (i * 61) % (kH - kSprite); }
-
-void ResetState() {
-    DrawState& s = GetDrawState();
-    s.drawArea[0] = 0, s.drawArea[1] = 0, s.drawArea[2] = kW, s.drawArea[3] = kH;
-    s.blendMode = kBlendNone;
-    s.blendParam = 0;
-    SetDrawBrightnessRgb(s, kNoBrightness);
-    BuildBlendTables();
-}
-
-struct Mem {
-    MEMIMG m{};
-    Mem(int w, int h, int alpha, bool buffers) { CreateMemImg(&m, w, h, -1, 0, 1, 0, alpha, buffers ? 1 : 0); }
-    ~Mem() { ReleaseMemImg(&m); }
-    uint32_t* Row(int y) { return reinterpret_cast<uint32_t*>(m.pixels + y * m.pitch); }
-};
 
 void BM_Sprite_DrawMemImg(benchmark::State& state) {
     ResetState();
@@ -116,12 +99,7 @@ BENCHMARK(BM_Sprite_SDLBlitBlend);
 void BM_Sprite_PixmanOver(benchmark::State& state) {
     std::vector<uint32_t> dstBits(size_t(kW) * kH), sprBits(size_t(kSprite) * kSprite);
     for (int y = 0; y < kSprite; ++y)
-        for (int x = 0; x < kSprite; ++x) {
-            // pixman composites premultiplied colour.
-            const uint32_t p = SpritePixel(x, y), a = p >> 24;
-            auto ch = [&](int s) { return (((p >> s) & 255) * a / 255) << s; };
-            sprBits[size_t(y) * kSprite + x] = a << 24 | ch(16) | ch(8) | ch(0);
-        }
+        for (int x = 0; x < kSprite; ++x) sprBits[size_t(y) * kSprite + x] = Premultiplied(SpritePixel(x, y));
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, dstBits.data(), kW * 4);
     pixman_image_t* spr = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSprite, kSprite, sprBits.data(), kSprite * 4);
     int i = 0;

@@ -256,7 +256,8 @@ inline void WithKindSrc(int kind, int src, F&& f) {
 }
 
 // The effective mode of a draw (alpha at 255 is store), or -1 when the draw draws nothing:
-// modes above 4, and p = 0 in alpha, add and subtract.
+// modes above 4, and p = 0 in alpha, add and subtract. Every draw of every source kind takes this
+// rule: a subtract of nothing run through the packed operation would only disturb low bits.
 inline int EffectiveBlendMode(uint32_t mode, uint32_t p) {
     if (mode > kBlendMul) return -1;
     if ((mode == kBlendAlpha || mode == kBlendAdd || mode == kBlendSub) && p == 0) return -1;

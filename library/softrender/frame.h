@@ -25,6 +25,15 @@ inline void LeaveScene3DForSoftware(const ScreenFrameState& f, const SoftwareDra
     if (f.screenStarted == 1 && seam.endScene3D) seam.endScene3D();
 }
 
+// The frame's calls; an empty seam entry cannot begin a frame and has nothing to flush.
+inline int BeginSoftDraw(const SoftwareDrawSeam& seam, int piece, int surfaceCopy, const int32_t* src,
+                         const int32_t* dst, int ownFormat, uint32_t* c1, uint32_t* c2) {
+    return seam.beginSoftwareDraw ? seam.beginSoftwareDraw(piece, surfaceCopy, src, dst, ownFormat, c1, c2) : -1;
+}
+inline void FlushSoftDraw(const SoftwareDrawSeam& seam) {
+    if (seam.flushSoftwareDraw) seam.flushSoftwareDraw();
+}
+
 // A graph's first piece: its handle, the graph's size and the piece's image. False when the graph,
 // the piece or its surface data is missing.
 struct GraphPiece {

@@ -85,12 +85,11 @@ int DrawGraphTriangleSoft(const int32_t* v, const GraphRecord* graph, int transF
     // largest x and y are drawn: the rectangle's exclusive right and bottom lie one beyond them.
     dstRect[2] = Saturate(int64_t(dstRect[2]) + 1);
     dstRect[3] = Saturate(int64_t(dstRect[3]) + 1);
-    if (!seam.beginSoftwareDraw ||
-        seam.beginSoftwareDraw(graph ? piece.handle : -1, 0, graph ? srcRect : nullptr, dstRect, 0, nullptr, nullptr) < 0)
+    if (BeginSoftDraw(seam, graph ? piece.handle : -1, 0, graph ? srcRect : nullptr, dstRect, 0, nullptr, nullptr) < 0)
         return -1;
     if (f.softDrawImage && (!graph || f.softSourceImage))
         DrawTriangleMemImg(f.softDrawImage, graph ? f.softSourceImage : nullptr, v, transFlag, blend, colour);
-    if (seam.flushSoftwareDraw) seam.flushSoftwareDraw();
+    FlushSoftDraw(seam);
     return 0;
 }
 

@@ -119,7 +119,7 @@ void DrawRotateMemImg(MEMIMG* dst, const MEMIMG* src, int32_t cx, int32_t cy, fl
 
     if (src->kind != kPix16 && src->kind != kPix32) return;
     const uint32_t p = uint32_t(st.blendParam) & 255;
-    const int mode = TexturedBlendMode(st.blendMode, p, src->usePalette == 1);
+    const int mode = EffectiveBlendMode(st.blendMode, p);
     if (mode < 0) return;
     TexSource s;
     if (!PrepareTexSource(&s, src, blend, st)) return;
@@ -128,10 +128,11 @@ void DrawRotateMemImg(MEMIMG* dst, const MEMIMG* src, int32_t cx, int32_t cy, fl
     const int variant = SourceVariant(src->usePalette, src->useAlpha);
     WithTexCase(dst->kind, variant, mode, s.t.hasBright, blend != nullptr, transFlag != 0,
                 [&](auto K, auto S, auto M, auto B, auto BL, auto T) {
+                    const SpanStep su = MakeSpanStep(du), sv = MakeSpanStep(dv);
                     uint32_t u = uTop, v = vTop;
                     uint8_t* d = row;
                     for (int32_t r = 0; r < H; ++r, u += duRow, v += dvRow, d += dst->pitch)
-                        TexSpan<K(), S(), M(), B(), BL(), T()>(s, d, u, v, du, dv, W);
+                        TexSpan<K(), S(), M(), B(), BL(), T()>(s, d, u, v, su, sv, W);
                 });
 }
 
@@ -157,10 +158,9 @@ int DrawGraphRotatedSoft(float x, float y, double scale, double angle, const Gra
     int32_t rect[4];
     RotateExaminedBox(piece.src.width, piece.src.height, cx, cy, a, sc, rect);
     const int32_t srcRect[4] = {0, 0, piece.src.width, piece.src.height};
-    if (!seam.beginSoftwareDraw || seam.beginSoftwareDraw(piece.handle, 0, srcRect, rect, 0, nullptr, nullptr) < 0)
-        return -1;
+    if (BeginSoftDraw(seam, piece.handle, 0, srcRect, rect, 0, nullptr, nullptr) < 0) return -1;
     if (f.softDrawImage && f.softSourceImage)
         DrawRotateMemImg(f.softDrawImage, f.softSourceImage, cx, cy, a, sc, transFlag, turnFlag, blend);
-    if (seam.flushSoftwareDraw) seam.flushSoftwareDraw();
+    FlushSoftDraw(seam);
     return 0;
 }

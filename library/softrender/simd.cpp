@@ -6,47 +6,45 @@
 
 #include "library/softrender/pixel.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "library/softrender/pixel.h"
-
 #if defined(__x86_64__)
 #include <immintrin.h>
 
 namespace {
 
-// Four pixels as 16-bit lanes: colour lanes weighted by alpha (256 when opaque), the fourth lane by
-// 256 when opaque and 0 otherwise: (c x w + d x (256 - w)) >> 8, below 65536 in every lane.
-__attribute__((target("avx2"))) __m256i MixHalfWide(__m256i c16, __m256i d16) {
-    const __m256i ff = _mm256_set1_epi16(255), one = _mm256_set1_epi16(1), k256 = _mm256_set1_epi16(256);
-    const __m256i colourLanes = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
-    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c16, 0xFF), 0xFF);
-    const __m256i opaque = _mm256_cmpeq_epi16(a, ff);
-    const __m256i w = _mm256_or_si256(_mm256_and_si256(_mm256_add_epi16(a, _mm256_and_si256(opaque, one)), colourLanes),
-                                      _mm256_andnot_si256(colourLanes, _mm256_and_si256(opaque, k256)));
-    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(c16, w), _mm256_mullo_epi16(d16, _mm256_sub_epi16(k256, w)));
-    return _mm256_srli_epi16(sum, 8);
+// AlphaOver16 on eight pixels, with each pixel's alpha already in its colour lanes (a byte
+// shuffle puts it there in one step).
+__attribute__((target("avx2"))) __m256i AlphaOver16Wide(__m256i c16, __m256i d16, __m256i a) {
+    return _mm256_add_epi16(d16, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(c16, d16), 7), _mm256_add_epi16(a, a)));
 }
 
 // Eight pixels a step where the processor has 256-bit integer vectors; returns the pixels done.
 __attribute__((target("avx2"))) int StoreAlphaSpan32Wide(uint8_t* d, const uint8_t* s, int n) {
     const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
     const __m256i zero = _mm256_setzero_si256();
+    // The alpha byte of the first two and of the last two pixels of each 128-bit half, as 16-bit
+    // lanes beside their colour lanes (the fourth lane 0), matching the byte unpacks.
+    const __m256i alphaLo = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, -1, -1, 7, -1, 7, -1, 7, -1, -1, -1, 3, -1, 3, -1, 3, -1,
+                                             -1, -1, 7, -1, 7, -1, 7, -1, -1, -1);
+    const __m256i alphaHi = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, -1, -1, 15, -1, 15, -1, 15, -1, -1, -1, 11, -1, 11,
+                                             -1, 11, -1, -1, -1, 15, -1, 15, -1, 15, -1, -1, -1);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
         const __m256i ca = _mm256_and_si256(c, amask);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(ca, amask)) == -1) {
+        const __m256i opaque = _mm256_cmpeq_epi32(ca, amask);
+        if (_mm256_movemask_epi8(opaque) == -1) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), c);
             continue;
         }
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(ca, zero)) == -1) continue;
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i));
-        const __m256i lo = MixHalfWide(_mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(dv, zero));
-        const __m256i hi = MixHalfWide(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(dv, zero));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), _mm256_packus_epi16(lo, hi));
+        const __m256i lo = AlphaOver16Wide(_mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(dv, zero),
+                                           _mm256_shuffle_epi8(c, alphaLo));
+        const __m256i hi = AlphaOver16Wide(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(dv, zero),
+                                           _mm256_shuffle_epi8(c, alphaHi));
+        const __m256i mixed = _mm256_packus_epi16(lo, hi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i),
+                            _mm256_or_si256(_mm256_and_si256(opaque, c), _mm256_andnot_si256(opaque, mixed)));
     }
     return i;
 }
@@ -65,33 +63,7 @@ void StoreAlphaSpan32(uint8_t* d, const uint8_t* s, int n) {
     if (n >= 8 && HasWideVectors()) i = StoreAlphaSpan32Wide(d, s, n);
 #endif
 #if defined(__SSE2__)
-    const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i ff = _mm_set1_epi16(255), one = _mm_set1_epi16(1), k256 = _mm_set1_epi16(256);
-    // Colour lanes take the alpha weight, the fourth lane 256 for an opaque pixel and 0 otherwise.
-    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-    for (; i + 4 <= n; i += 4) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
-        const __m128i ca = _mm_and_si128(c, amask);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(ca, amask)) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), c);
-            continue;
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(ca, zero)) == 0xFFFF) continue;
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
-        auto half = [&](__m128i c16, __m128i d16) {
-            __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c16, 0xFF), 0xFF);
-            const __m128i opaque = _mm_cmpeq_epi16(a, ff);
-            const __m128i w = _mm_or_si128(_mm_and_si128(_mm_add_epi16(a, _mm_and_si128(opaque, one)), colourLanes),
-                                           _mm_andnot_si128(colourLanes, _mm_and_si128(opaque, k256)));
-            const __m128i sum =
-                _mm_add_epi16(_mm_mullo_epi16(c16, w), _mm_mullo_epi16(d16, _mm_sub_epi16(k256, w)));
-            return _mm_srli_epi16(sum, 8);
-        };
-        const __m128i lo = half(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(dv, zero));
-        const __m128i hi = half(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(dv, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_packus_epi16(lo, hi));
-    }
+    for (; i + 4 <= n; i += 4) StoreAlpha4x32(d + 4 * i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i)));
 #endif
     for (; i < n; ++i) {
         uint32_t c, dd;

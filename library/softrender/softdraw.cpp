@@ -6,6 +6,7 @@
 
 #include "library/graphics/drawstate.h"
 #include "library/graphics/memimg.h"
+#include "library/softrender/frame.h"
 #include "library/softrender/seam.h"
 #include "library/softrender/softrender.h"
 
@@ -14,63 +15,32 @@ SoftwareDrawSeam& GetSoftwareDrawSeam() {
     return seam;
 }
 
-namespace {
-
-bool HasRenderer(const ScreenFrameState& f) { return f.softwareRendering != 0 || f.directDraw != nullptr; }
-
-// The image direct software mode draws into, or null when there is none.
-MEMIMG* DirectTarget(const ScreenFrameState& f, const SoftwareDrawSeam& seam) {
-    if (f.maskDrawing == 1) return seam.getMaskMemImage ? seam.getMaskMemImage() : nullptr;
-    return f.drawTargetImage;
-}
-
-// Flushes the 3D batch, then ends the scene once the screen has started.
-void LeaveScene3D(const ScreenFrameState& f, const SoftwareDrawSeam& seam) {
-    if (seam.flushVertices3D) seam.flushVertices3D();
-    if (f.screenStarted == 1 && seam.endScene3D) seam.endScene3D();
-}
-
-int Begin(const SoftwareDrawSeam& seam, int piece, int surfaceCopy, const int32_t* src, const int32_t* dst,
-          int ownFormat, uint32_t* c1, uint32_t* c2) {
-    return seam.beginSoftwareDraw ? seam.beginSoftwareDraw(piece, surfaceCopy, src, dst, ownFormat, c1, c2) : -1;
-}
-
-void Flush(const SoftwareDrawSeam& seam) {
-    if (seam.flushSoftwareDraw) seam.flushSoftwareDraw();
-}
-
-}  // namespace
-
 int DrawGraphStretchedSoft(int x1, int y1, int x2, int y2, const GraphRecord* graph, int transFlag, int intFlag,
                            int pieceHandle) {
     (void)intFlag;
     const ScreenFrameState& f = GetScreenFrameState();
     const SoftwareDrawSeam& seam = GetSoftwareDrawSeam();
-    if (!HasRenderer(f)) return -1;
+    if (!HasSoftwareRenderer(f)) return -1;
     const int32_t L = std::min(x1, x2), R = std::max(x1, x2), T = std::min(y1, y2), B = std::max(y1, y2);
     const bool mirrorX = x1 > x2, mirrorY = y1 > y2;
-    int piece = -1, srcW = 0, srcH = 0;
-    if (!graph || !seam.getGraphFirstPiece || seam.getGraphFirstPiece(graph, &piece, &srcW, &srcH) != 0) return -1;
-    if (pieceHandle != -1) piece = pieceHandle;
-    PieceSource ps{};
-    if (!seam.getPieceSource || seam.getPieceSource(piece, &ps) != 0 || !ps.image) return -1;
+    GraphPiece gp;
+    if (!gp.Find(seam, graph)) return -1;
+    // A given piece handle draws that piece in place of the graph's first.
+    if (pieceHandle != -1 && (seam.getPieceSource(pieceHandle, &gp.src) != 0 || !gp.src.image)) return -1;
+    const int piece = pieceHandle != -1 ? pieceHandle : gp.handle;
+    const int srcW = gp.graphWidth, srcH = gp.graphHeight;
     const MEMIMG* blend = seam.getBlendGraphMemImg ? seam.getBlendGraphMemImg() : nullptr;
     const int32_t rect[4] = {x1, y1, x2, y2};
 
     if (IsDirectSoftwareMode(f)) {
-        MEMIMG view{};
-        const MEMIMG* src = ps.image;
-        if (ps.width != ps.imageWidth || ps.height != ps.imageHeight) {
-            InitMemImgView(&view, ps.image, ps.x, ps.y, ps.width, ps.height);
-            src = &view;
-        }
-        MEMIMG* dst = DirectTarget(f, seam);
+        const MEMIMG* src = gp.Image();
+        MEMIMG* dst = DirectDrawTarget(f, seam);
         if (!dst) return -1;
         DrawStretchMemImg(dst, src, rect, transFlag, blend);
         return 0;
     }
 
-    LeaveScene3D(f, seam);
+    LeaveScene3DForSoftware(f, seam);
     const int64_t W = int64_t(R) - L, H = int64_t(B) - T;
     if (W == 0 || H == 0) return -1;
     if (W == srcW && H == srcH && !mirrorX && !mirrorY)
@@ -100,30 +70,30 @@ int DrawGraphStretchedSoft(int x1, int y1, int x2, int y2, const GraphRecord* gr
         srcRect[1] = srcH - int32_t(sy0 + sh);
         srcRect[3] = srcH - int32_t(sy0);
     }
-    if (Begin(seam, piece, 0, srcRect, clip, 0, nullptr, nullptr) < 0) return -1;
+    if (BeginSoftDraw(seam, piece, 0, srcRect, clip, 0, nullptr, nullptr) < 0) return -1;
     if (f.softDrawImage && f.softSourceImage) DrawStretchMemImg(f.softDrawImage, f.softSourceImage, rect, transFlag, blend);
-    Flush(seam);
+    FlushSoftDraw(seam);
     return 0;
 }
 
 int DrawBoxFilledSoft(int x1, int y1, int x2, int y2, uint32_t colour) {
     const ScreenFrameState& f = GetScreenFrameState();
     const SoftwareDrawSeam& seam = GetSoftwareDrawSeam();
-    if (!HasRenderer(f)) return -1;
+    if (!HasSoftwareRenderer(f)) return -1;
     int32_t rect[4] = {x1, y1, x2, y2};
     if (IsDirectSoftwareMode(f)) {
-        MEMIMG* dst = DirectTarget(f, seam);
+        MEMIMG* dst = DirectDrawTarget(f, seam);
         if (!dst) return -1;
         FillRectMemImg(dst, rect, colour);
         return 0;
     }
-    LeaveScene3D(f, seam);
+    LeaveScene3DForSoftware(f, seam);
     // Writing the screen's own format skips the brightness conversion, so only an unbrightened
     // fill may take that shortcut.
     const int ownFormat = DrawBrightnessRgb(GetDrawState()) == kNoBrightness ? 1 : 0;
-    if (Begin(seam, -1, 0, nullptr, rect, ownFormat, &colour, nullptr) < 0) return -1;
+    if (BeginSoftDraw(seam, -1, 0, nullptr, rect, ownFormat, &colour, nullptr) < 0) return -1;
     if (f.softDrawImage) FillRectMemImg(f.softDrawImage, rect, colour);
-    Flush(seam);
+    FlushSoftDraw(seam);
     return 0;
 }
 

@@ -204,7 +204,7 @@ void DrawTriangleMemImg(MEMIMG* dst, const MEMIMG* src, const int32_t* v, int tr
     if (dst->kind != kPix16 && dst->kind != kPix32) return;
     const DrawState& st = GetDrawState();
     const uint32_t p = uint32_t(st.blendParam) & 255;
-    const int mode = TexturedBlendMode(st.blendMode, p, src && src->usePalette == 1);
+    const int mode = EffectiveBlendMode(st.blendMode, p);
     if (mode < 0) return;
     int32_t area[4];
     DrawAreaWithin(dst, st, area);
@@ -227,10 +227,11 @@ void DrawTriangleMemImg(MEMIMG* dst, const MEMIMG* src, const int32_t* v, int tr
     const int variant = SourceVariant(src->usePalette, src->useAlpha);
     WithTexCase(dst->kind, variant, mode, s.t.hasBright, blend != nullptr, transFlag != 0,
                 [&](auto K, auto S, auto M, auto B, auto BL, auto T) {
+                    const SpanStep du = MakeSpanStep(t.dudx), dv = MakeSpanStep(t.dvdx);
                     Walk(t, area, [&](int32_t y, uint32_t XL, uint32_t XR) {
                         RowSpan r;
                         if (MakeRowSpan(t, dst, area, y, XL, XR, &r))
-                            TexSpan<K(), S(), M(), B(), BL(), T()>(s, r.d, r.u, r.v, t.dudx, t.dvdx, r.n);
+                            TexSpan<K(), S(), M(), B(), BL(), T()>(s, r.d, r.u, r.v, du, dv, r.n);
                     });
                 });
 }

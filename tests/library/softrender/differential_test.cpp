@@ -125,7 +125,7 @@ TEST(SoftwareBlitDifferential, StretchedMatchesReferenceInEveryCombination) {
                 for (int p : kParams)
                     for (uint32_t bright : kBrights)
                         for (int blend = 0; blend < 2; ++blend)
-                            for (int trans = 0; trans < 2; ++trans)
+                            for (int trans = 0; trans < 3; ++trans)
                                 for (int ri = 0; ri < 7; ++ri)
                                     for (int mmx = 0; mmx < 2; ++mmx) {
                                         GetDrawState().blendMode = uint32_t(mode);

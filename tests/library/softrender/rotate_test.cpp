@@ -87,7 +87,7 @@ TEST(SoftwareRotate, DrawsThatDrawNothing) {
         {"add at p 0", 1, 0, 0, &pal32, 10, 1.0f, kBlendAdd, 0, false},
         {"subtract at p 0, direct", 1, 0, 0, &src32, 10, 1.0f, kBlendSub, 0, false},
         {"mode 5", 1, 0, 0, &src32, 10, 1.0f, 5, 255, false},
-        {"subtract at p 0, palette", 1, 0, 0, &pal32, 10, 1.0f, kBlendSub, 0, true},
+        {"subtract at p 0, palette", 1, 0, 0, &pal32, 10, 1.0f, kBlendSub, 0, false},
         {"a plain draw", 1, 0, 0, &src32, 10, 1.0f, kBlendNone, 0, true},
     };
     for (const auto& c : cases) {
@@ -157,10 +157,7 @@ TEST(SoftwareRotate, AgreesWithTheUnscaledBlitAndTheTriangleAtAngleZero) {
                     TestImage rot(dst0), blit(dst0);
                     DrawRotateMemImg(&rot.m, &src.m, 10, 8, 0.0f, 1.0f, trans, 0, blend);
                     DrawMemImg(&blit.m, &src.m, 10 - 3, 8 - 2, trans, blend);
-                    // Multiply under alpha 0 with the flag is left to the unscaled blit's own tests.
-                    if (!(variant == 2 && trans == 1 && s.mode == kBlendMul)) {
-                        EXPECT_TRUE(rot.buf == blit.buf) << "blit kind " << kind << " variant " << variant << " mode " << s.mode;
-                    }
+                    EXPECT_TRUE(rot.buf == blit.buf) << "blit kind " << kind << " variant " << variant << " mode " << s.mode;
                     // The first triangle of a quad at the source's size reads the same texels.
                     const int32_t v[12] = {7, 6, 0, 0, 14, 6, 7, 0, 7, 11, 0, 5};
                     TestImage tri(dst0), mask(kind, 0, 0, 20, 16);
@@ -211,4 +208,42 @@ TEST(SoftwareRotate, EveryCaseMatchesTheReference) {
             }
         }
     EXPECT_EQ(failures, 0);
+}
+
+TEST(SoftwareRotate, SourcesTooWideForFixedPointReadOnlyInsideThemselves) {
+    // 16384 columns and more no longer fit 14.18: the range limit wraps and the draw is cut short,
+    // but every texel read stays inside the source (the address sanitizer sees any other).
+    StateGuard guard;
+    SetArea(0, 0, 64, 16);
+    for (int width : {16384, 16390, 20000}) {
+        TestImage src(1, 0, 0, width, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < width; ++x) src.Set(x, y, uint32_t(x));
+        TestImage a(1, 0, 0, 64, 16), b(1, 0, 0, 64, 16);
+        DrawRotateMemImg(&a.m, &src.m, 32, 8, 0.2f, 1.0f, 0, 0, nullptr);
+        RefDrawRotateMemImg(&b.m, &src.m, 32, 8, 0.2f, 1.0f, 0, 0, nullptr);
+        EXPECT_TRUE(a.buf == b.buf) << width;
+        const int32_t v[12] = {0, 0, 0, 0, 63, 0, width, 0, 0, 15, 0, 2};
+        TestImage t(1, 0, 0, 64, 16);
+        DrawTriangleMemImg(&t.m, &src.m, v, 0, nullptr, 0);
+    }
+}
+
+TEST(SoftwareRotate, WildAnglesAndScalesStayInsideTheImages) {
+    // Infinite, not-a-number and extreme angles and scales turn into the integer-indefinite value
+    // in the set-up; the draws still read and write only inside the images, like the reference.
+    StateGuard guard;
+    std::mt19937 rng(8);
+    const TestImage src = MakeTexSource(rng, 1, 2, 9, 7);
+    const TestImage dst0 = MakeTexDest(rng, 1, 24, 20);
+    SetArea(0, 0, 24, 20);
+    const float inf = INFINITY, nan = NAN;
+    for (float angle : {nan, inf, -inf, 1e30f, 3e9f})
+        for (float scale : {1.0f, nan, inf, -1.5f, 1e-30f, 1e30f})
+            for (int turn = 0; turn < 2; ++turn) {
+                TestImage a(dst0), b(dst0);
+                DrawRotateMemImg(&a.m, &src.m, 12, 10, angle, scale, 1, turn, nullptr);
+                RefDrawRotateMemImg(&b.m, &src.m, 12, 10, angle, scale, 1, turn, nullptr);
+                EXPECT_TRUE(a.buf == b.buf) << "angle " << angle << " scale " << scale << " turn " << turn;
+            }
 }

@@ -39,12 +39,12 @@ struct State {
 };
 
 // Mode with alpha at 255 as store; false when nothing is drawn.
-bool ReadState(bool paletteSource, State* s) {
+bool ReadState(State* s) {
     const DrawState& st = GetDrawState();
     s->p = st.blendParam & 255;
     s->mode = st.blendMode;
     if (s->mode > 4) return false;
-    if (s->p == 0 && (s->mode == 1 || s->mode == 2 || (s->mode == 3 && !paletteSource))) return false;
+    if (s->p == 0 && (s->mode == 1 || s->mode == 2 || s->mode == 3)) return false;
     if (s->mode == 1 && s->p == 255) s->mode = 0;
     s->bright = DrawBrightnessRgb(st) != 0xFFFFFF;
     for (int i = 0; i < 3; ++i) s->br[i] = st.brightness[i];
@@ -80,7 +80,7 @@ void TexelPixel(MEMIMG* dst, const MEMIMG* src, const MEMIMG* blend, int transFl
     if (alpha) {
         const int64_t a = kind == 1 ? raw >> 24 : (raw >> 16) & 255;
         if (transFlag != 0) {
-            if (a == 0 && s.mode != 4) return;
+            if (a == 0) return;
             if (a != 255) weights.push_back(a);
         } else {
             weights.push_back(a);
@@ -186,7 +186,7 @@ void RefDrawTriangleMemImg(MEMIMG* dst, const MEMIMG* src, const int32_t* v, int
                            uint32_t colour) {
     if (Refused(dst, src, blend)) return;
     State s;
-    if (!ReadState(src && src->usePalette == 1, &s)) return;
+    if (!ReadState(&s)) return;
     int64_t X[3], Y[3], U[3], V[3];
     for (int i = 0; i < 3; ++i) {
         X[i] = int64_t(v[4 * i]) * 262144 + 131072;
@@ -332,7 +332,7 @@ void RefDrawRotateMemImg(MEMIMG* dst, const MEMIMG* src, int32_t cx, int32_t cy,
     }
     if (Refused(dst, src, blend)) return;
     State st;
-    if (!ReadState(src->usePalette == 1, &st)) return;
+    if (!ReadState(&st)) return;
     const float inv = 1.0f / scale;
     const int64_t du = FloatToIntTrunc(float(cs) * inv), dv = FloatToIntTrunc(float(snI) * inv);
     const int64_t minX = *std::min_element(X, X + 4), maxX = *std::max_element(X, X + 4);
@@ -428,10 +428,10 @@ std::vector<TexCase> AllTexCases() {
     for (int kind = 0; kind < 2; ++kind)
         for (int variant = 0; variant < 3; ++variant)
             for (int mode = 0; mode <= 5; ++mode)
-                for (int p : {0, 1, 128, 254, 255})
+                for (int p : {0, 1, 127, 128, 129, 254, 255})
                     for (uint32_t bright : {uint32_t(0xFFFFFF), uint32_t(0xFA8021)})
                         for (int blend = 0; blend < 2; ++blend)
-                            for (int trans = 0; trans < 2; ++trans)
+                            for (int trans = 0; trans < 3; ++trans)
                                 out.push_back({kind, variant, mode, p, bright, blend == 1, trans});
     return out;
 }
