@@ -313,23 +313,38 @@ TEST_F(Playback, FailedLoopConversionsLeaveNoHalfSound) {
 }
 
 TEST_F(Playback, StreamPlaysOnceThenSilenceThenStops) {
+    // The data end inside the ring, exactly at its wrap (an end position of 0, once and after two
+    // rounds) and one frame before the wrap.
+    for (int frames : {44100 * 2 + 17, 44100 * 6, 44100 * 12, 44100 * 6 - 1}) {
+        SCOPED_TRACE(frames);
+        const std::vector<uint8_t> pcm = Frames(frames, 3);
+        int h = AddSoundData(-1);
+        std::vector<uint8_t> wav = Wav(pcm);
+        ASSERT_EQ(AddStreamSoundFromWaveImage(wav.data(), int32_t(wav.size()), 0, h, kStreamSourceWhole, -1),
+                  0);
+        ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0);
+        Run(frames / 44100.0 + 1.0);
+        EXPECT_EQ(CheckSoundHandlePlaying(h), 0) << "stopped soon after the end";
+        std::vector<uint8_t> got = AsBytes(AudioTakeCapture());
+        ASSERT_GT(got.size(), pcm.size());
+        EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), got.begin()));
+        // After the data: silence until the buffer stopped, then nothing is played at all.
+        EXPECT_TRUE(std::all_of(got.begin() + long(pcm.size()), got.end(), [](uint8_t b) { return b == 0; }));
+        EXPECT_EQ(GetSoundData(h)->finished, 1);
+        DeleteSoundHandle(h);
+    }
     const std::vector<uint8_t> pcm = Frames(44100 * 2 + 17, 3);
     int h = AddSoundData(-1);
     std::vector<uint8_t> wav = Wav(pcm);
     ASSERT_EQ(AddStreamSoundFromWaveImage(wav.data(), int32_t(wav.size()), 0, h, kStreamSourceWhole, -1), 0);
     ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0);
-    Run(9.0);
-    std::vector<uint8_t> got = AsBytes(AudioTakeCapture());
-    ASSERT_GT(got.size(), pcm.size());
-    EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), got.begin()));
-    // After the data: silence until the buffer stopped, then nothing is played at all.
-    EXPECT_TRUE(std::all_of(got.begin() + long(pcm.size()), got.end(), [](uint8_t b) { return b == 0; }));
-    EXPECT_EQ(CheckSoundHandlePlaying(h), 0);
-    EXPECT_EQ(GetSoundData(h)->finished, 1);
+    Run(3.0);
+    AudioTakeCapture();
+    ASSERT_EQ(CheckSoundHandlePlaying(h), 0);
     // Played again (even without from-the-top) it starts over.
     ASSERT_EQ(PlaySoundHandle(h, 1, 0), 0);
     Run(1.0);
-    got = AsBytes(AudioTakeCapture());
+    const std::vector<uint8_t> got = AsBytes(AudioTakeCapture());
     EXPECT_TRUE(std::equal(got.begin(), got.end(), pcm.begin()));
 }
 
