@@ -373,6 +373,43 @@ TEST_F(Playback, StreamStopAndResumeIsSeamless) {
     EXPECT_TRUE(std::equal(again.begin(), again.end(), pcm.begin()));
 }
 
+TEST_F(Playback, PlayedBytesFollowTheCursorAndTheLoopWrap) {
+    int h = AddSoundData(-1);
+    std::vector<uint8_t> wav = Wav(Frames(1000));
+    ASSERT_EQ(AddStreamSoundFromWaveImage(wav.data(), int32_t(wav.size()), 0, h, kStreamSourceWhole, -1), 0);
+    SoundData* s = GetSoundData(h);
+    const int32_t size = s->bufferBytes;
+    ASSERT_EQ(size, 6 * 176400);
+    struct Case {
+        const char* name;
+        int32_t q, p, played;
+        uint8_t wrapped;
+        int32_t loopWrap;
+        int32_t wantPlayed;
+        uint8_t wantWrapped;
+    } cases[] = {
+        {"forward", 100, 500, 7, 0, 0, 407, 0},
+        {"cursor wrapped", size - 400, 100, 7, 0, 0, 507, 0},
+        {"standing still", 300, 300, 7, 1, 200, 7, 1},
+        {"passed the loop wrap", 500, 1500, 7, 1, 1000, 500, 0},
+        {"loop wrap before the ring's wrap", size - 400, 100, 7, 1, size - 200, 300, 0},
+        {"loop wrap after the ring's wrap", size - 400, 2000, 7, 1, 1000, 1000, 0},
+        {"loop wrap not reached", 500, 800, 7, 1, 1000, 307, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s->previousCursor = c.q;
+        s->playedBytes = c.played;
+        s->loopWrapped = c.wrapped;
+        s->loopWrapPosition = c.loopWrap;
+        ASSERT_EQ(UpdateStreamPlayPosition(h, c.p), 0);
+        EXPECT_EQ(s->playedBytes, c.wantPlayed);
+        EXPECT_EQ(s->loopWrapped, c.wantWrapped);
+        EXPECT_EQ(s->previousCursor, c.p);
+    }
+    EXPECT_EQ(UpdateStreamPlayPosition(-1, 0), -1);
+}
+
 TEST_F(Playback, StreamSourceRefusals) {
     std::vector<uint8_t> a = Wav(Frames(1000)), mono = Wav(Frames(1000), 1, 16, 44100);
     int h = AddSoundData(-1);
