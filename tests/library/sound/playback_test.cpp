@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "library/core/api.h"
 #include "library/sound/playback.h"
 #include "library/sound/sounddata.h"
 #include "platform/codec/encoded_fixtures.h"
@@ -65,12 +66,17 @@ class Playback : public SoundSystem {
             Put16(out, uint16_t(v));
         return out;
     }
-    // Mixes in uneven steps of 5 to 300 ms with a pump pass before each, as the game does.
-    static void Run(double seconds, unsigned seed = 7) {
+    // Mixes in uneven steps of 5 to 300 ms with a refill pass before each, as the game does; with
+    // pump set the pass is the library's own message pump.
+    static void Run(double seconds, unsigned seed = 7, bool pump = false) {
         std::mt19937 rng(seed);
         uint32_t left = uint32_t(seconds * 44100);
         while (left > 0) {
-            ProcessStreamSounds();
+            if (pump) {
+                ASSERT_EQ(ProcessMessage(), 0);
+            } else {
+                ProcessStreamSounds();
+            }
             uint32_t n = std::min<uint32_t>(left, 220 + rng() % 13000);
             Mix(n);
             left -= n;
@@ -245,7 +251,8 @@ TEST_F(Playback, LoadsMp3AndOgg) {
 
 // Plays a track with a loop point and checks the captured output against the data followed by
 // data[s..] repeated, across several wraps of the six-second ring.
-void CheckLoopedTrack(Playback* t, int playType, int32_t loopStart, int frames, double seconds) {
+void CheckLoopedTrack(Playback* t, int playType, int32_t loopStart, int frames, double seconds,
+                      bool pump = false) {
     const std::vector<uint8_t> pcm = Frames(frames, 5);
     int h = t->Load(Wav(pcm));
     ASSERT_NE(h, -1);
@@ -256,7 +263,7 @@ void CheckLoopedTrack(Playback* t, int playType, int32_t loopStart, int frames, 
     ASSERT_EQ(SetSoundHandleVolume(255, h), 0);
     AudioTakeCapture();
     ASSERT_EQ(PlaySoundHandle(h, playType, 1), 0);
-    t->Run(seconds);
+    t->Run(seconds, 7, pump);
     std::vector<uint8_t> got = t->AsBytes(AudioTakeCapture());
     const size_t n = size_t(frames) * 4, s = size_t(loopStart) * 4;
     for (size_t i = 0; i < got.size(); i += 4) {
@@ -271,6 +278,8 @@ TEST_F(Playback, LoopPointRepeatsByteForByteAcrossRingWraps) {
     CheckLoopedTrack(this, 3, 44100, 44100 * 5 / 2, 13.0);
     CheckLoopedTrack(this, 1, 1234, 44100 * 2, 13.0);
     CheckLoopedTrack(this, 3, 0, 44100 * 7, 13.0);
+    // Refilled by the message pump itself.
+    CheckLoopedTrack(this, 3, 5000, 44100 * 3, 13.0, true);
 }
 
 TEST_F(Playback, LoopStartNextToTheEndKeepsLooping) {
