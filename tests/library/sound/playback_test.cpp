@@ -382,6 +382,40 @@ TEST_F(Playback, StreamStopAndResumeIsSeamless) {
     EXPECT_TRUE(std::equal(again.begin(), again.end(), pcm.begin()));
 }
 
+TEST_F(Playback, RefillTopsUpToThreeSecondsOrWritesAnEighth) {
+    int h = Load(Wav(Frames(44100 * 20)));
+    ASSERT_EQ(SetSoundLoopPosition(0, h), 0);
+    ASSERT_EQ(PlaySoundHandle(h, 3, 1), 0);
+    SoundData* s = GetSoundData(h);
+    const int32_t a = 176400, size = 6 * a;
+    ASSERT_EQ(s->writePosition, 4 * a) << "the first fill";
+    ASSERT_EQ(s->safePosition, 0);
+    struct Case {
+        const char* name;
+        int32_t w, ahead; // the cursor lies ahead bytes before w
+        int result;
+        int32_t written;
+    } cases[] = {
+        {"more than three seconds ahead", 4 * a, 7 * a / 2, 0, a / 8 / 4 * 4},
+        {"exactly three seconds ahead", 4 * a, 3 * a, 0, a / 8 / 4 * 4},
+        {"two seconds ahead", 4 * a, 2 * a, 0, a},
+        {"nothing ahead", 2 * a, 0, 0, 3 * a},
+        {"across the ring's wrap", a, 2 * a, 0, a},
+        {"behind the safe position", 4 * a, 5 * a, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t p = (c.w - c.ahead + size) % size;
+        s->writePosition = c.w;
+        s->safePosition = (c.w - 4 * a + size) % size;
+        ASSERT_EQ(SetSoundBufferPosition(&s->buffers[0], uint32_t(p)), 0);
+        s->previousCursor = p;
+        ASSERT_EQ(RefillStreamSound(h), c.result);
+        EXPECT_EQ((s->writePosition - c.w + size) % size, c.written);
+        EXPECT_EQ(s->safePosition, (s->writePosition - 4 * a + size) % size);
+    }
+}
+
 TEST_F(Playback, PlayedBytesFollowTheCursorAndTheLoopWrap) {
     int h = AddSoundData(-1);
     std::vector<uint8_t> wav = Wav(Frames(1000));
