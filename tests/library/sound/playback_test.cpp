@@ -496,6 +496,15 @@ TEST_F(Playback, StreamSourceRefusals) {
     EXPECT_TRUE(log_.Has("音声データのオープンに失敗しました"));
     EXPECT_EQ(AddStreamSoundFromWaveFile("no/such.wav", 0, k, kStreamSourceMemory, -1), -1);
     EXPECT_TRUE(log_.Has("右記のＷＡＶファイルのロードに失敗しました：no/such.wav \n"));
+    WriteFile("junk.wav", junk);
+    EXPECT_EQ(AddStreamSoundFromWaveFile("junk.wav", 0, k, kStreamSourceCaller, -1), -1);
+    std::remove("junk.wav");
+    EXPECT_TRUE(log_.Has("右記のＷＡＶファイルのセットアップに失敗しました：junk.wav \n"));
+    SetAllocFailAfter(0);
+    EXPECT_EQ(AddStreamSoundFromWaveImage(a.data(), int32_t(a.size()), 0, k, kStreamSourceMemory, -1), -1);
+    SetAllocFailAfter(-1);
+    EXPECT_TRUE(log_.Has("ＷＡＶファイルのストリームイメージハンドルの作成に失敗しました \n"));
+    EXPECT_EQ(GetSoundData(k)->sourceCount, 0);
 }
 
 TEST(SoundWithoutDevice, EveryCallIsRefusedAndNothingBreaks) {
