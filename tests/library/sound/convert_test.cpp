@@ -203,13 +203,14 @@ TEST(SoundConvertMp3, ProbesCountEveryFrameAndKeepEverySample) {
         const char* name;
         std::vector<uint8_t> file;
         int setup;
+        int32_t dataStart = 0; // where the first frame lies
     } cases[] = {
-        {"plain frames", mp3.bytes, 0},
-        {"ID3v2.3", join({Id3v2(3, 0, 300, false), mp3.bytes}), 0},
-        {"ID3v2.4 with footer", join({Id3v2(4, 0x10, 301, true), mp3.bytes}), 0},
-        {"ID3v1 trailer", join({mp3.bytes, trailer}), 0},
-        {"all three", join({Id3v2(4, 0x10, 64, true), mp3.bytes, trailer}), 0},
-        {"junk before the frames", join({std::vector<uint8_t>(77, 0x20), mp3.bytes}), 0},
+        {"plain frames", mp3.bytes, 0, 0},
+        {"ID3v2.3", join({Id3v2(3, 0, 300, false), mp3.bytes}), 0, 10 + 300},
+        {"ID3v2.4 with footer", join({Id3v2(4, 0x10, 301, true), mp3.bytes}), 0, 20 + 301},
+        {"ID3v1 trailer", join({mp3.bytes, trailer}), 0, 0},
+        {"all three", join({Id3v2(4, 0x10, 64, true), mp3.bytes, trailer}), 0, 20 + 64},
+        {"junk before the frames", join({std::vector<uint8_t>(77, 0x20), mp3.bytes}), 0, 77},
         {"128 bytes", std::vector<uint8_t>(mp3.bytes.begin(), mp3.bytes.begin() + 128), -1},
         {"free format", join({{0xFF, 0xFB, 0x00, 0x44}, std::vector<uint8_t>(4000, 0)}), -1},
         {"no frame", std::vector<uint8_t>(5000, 0x55), -1},
@@ -221,6 +222,8 @@ TEST(SoundConvertMp3, ProbesCountEveryFrameAndKeepEverySample) {
         ASSERT_EQ(SetupSoundConvert(&conv, src.get()), c.setup);
         if (c.setup != 0) continue;
         EXPECT_EQ(conv.kind, kSoundConvertAcm);
+        EXPECT_EQ(conv.dataStart, c.dataStart);
+        EXPECT_EQ(conv.dataSize, int32_t(mp3.bytes.size()));
         EXPECT_EQ(conv.totalSamples, mp3.frames * 1152);
         EXPECT_EQ(size_t(GetSoundConvertDestSize(&conv)), expected);
         TerminateSoundConvert(&conv);
