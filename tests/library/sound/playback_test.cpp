@@ -236,6 +236,26 @@ TEST_F(Playback, LoadRefusalsAndCounts) {
     EXPECT_TRUE(log_.Has("右記の音声ファイルのロードに失敗しました_1：no/such/file.wav"));
 }
 
+TEST_F(Playback, CopyIntoTheBuffersFailingReleasesEverythingOnce) {
+    const std::vector<uint8_t> wav = Wav(Frames(100));
+    struct Case {
+        uint32_t fault;
+        const char* line;
+    } cases[] = {{kAudioFaultLock, "サウンドデータの転送に失敗しました_1"},
+                 {kAudioFaultUnlock, "サウンドデータの転送に失敗しました_2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const int32_t handles = GetSoundHandleCount();
+        AudioSetFaults(c.fault);
+        EXPECT_EQ(Load(wav), -1);
+        AudioSetFaults(0);
+        EXPECT_TRUE(log_.Has(c.line));
+        EXPECT_TRUE(log_.Has("右記の音声ファイルのロードに失敗しました_2："));
+        EXPECT_EQ(GetSoundHandleCount(), handles);
+        EXPECT_EQ(AudioLiveBufferCount(), 1u) << "only the silent buffer";
+    }
+}
+
 TEST_F(Playback, LoadsMp3AndOgg) {
     fixtures::Mp3 mp3 = fixtures::MakeMp3(44100, 2, 20000, 128);
     WriteFile("effect.mp3", mp3.bytes);
