@@ -211,6 +211,7 @@ TEST(SoundConvertMp3, ProbesCountEveryFrameAndKeepEverySample) {
         {"ID3v1 trailer", join({mp3.bytes, trailer}), 0, 0},
         {"all three", join({Id3v2(4, 0x10, 64, true), mp3.bytes, trailer}), 0, 20 + 64},
         {"junk before the frames", join({std::vector<uint8_t>(77, 0x20), mp3.bytes}), 0, 77},
+        {"stray sync bytes after the frames", join({mp3.bytes, Id3v2(3, 0, 200, false)}), 0, 0},
         {"128 bytes", std::vector<uint8_t>(mp3.bytes.begin(), mp3.bytes.begin() + 128), -1},
         {"free format", join({{0xFF, 0xFB, 0x00, 0x44}, std::vector<uint8_t>(4000, 0)}), -1},
         {"no frame", std::vector<uint8_t>(5000, 0x55), -1},
