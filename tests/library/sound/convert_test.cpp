@@ -253,6 +253,20 @@ TEST(SoundConvertOgg, ConvertsToItsExactSize) {
         EXPECT_EQ(got.format.samplesPerSec, 22050u);
         EXPECT_EQ(got.format.channels, channels);
     }
+    // Chained streams: links of the first link's format play on; the sound ends at a link of
+    // another format instead of changing format silently.
+    struct Chain {
+        int rate2, frames2;
+        size_t bytes;
+    } chains[] = {{22050, 4000, 7000 * 2}, {44100, 4000, 3000 * 2}};
+    for (const Chain& c : chains) {
+        std::vector<uint8_t> chained = fixtures::MakeOgg(22050, 1, 3000);
+        const std::vector<uint8_t> second = fixtures::MakeOgg(c.rate2, 1, c.frames2, 5678);
+        chained.insert(chained.end(), second.begin(), second.end());
+        Converted got = ConvertWhole(chained);
+        ASSERT_EQ(got.whole, 0) << c.rate2;
+        EXPECT_EQ(got.pcm.size(), c.bytes) << c.rate2;
+    }
     // A damaged stream is refused, not half-read.
     std::vector<uint8_t> ogg = fixtures::MakeOgg(22050, 1, 1000);
     ogg.resize(60);
