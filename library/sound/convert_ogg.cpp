@@ -51,8 +51,10 @@ int SetupOggConvert(SoundConvert* c) {
         f.bitsPerSample = uint16_t(bps * 8);
         f.extraSize = 0;
     }
-    // Only what the buffers can play, with a length that the sizes can hold.
-    if (!info || !IsPlayablePcmFormat(f) || total < 0 || (total + 44100) * f.blockAlign > 0x7FFFFFFF) {
+    // Only what the buffers can play, with a length that the sizes can hold. Opening a chained
+    // stream can leave the decoder at a later link: reading must start with the first.
+    if (!info || !IsPlayablePcmFormat(f) || total < 0 || (total + 44100) * f.blockAlign > 0x7FFFFFFF ||
+        (ov_pcm_tell(&c->oggFile) != 0 && ov_pcm_seek(&c->oggFile, 0) != 0)) {
         ov_clear(&c->oggFile);
         c->oggOpened = 0;
         return -1;

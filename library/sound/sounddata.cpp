@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "library/core/handle.h"
+#include "library/core/init.h"
 #include "library/core/log.h"
 #include "library/core/memory.h"
 #include "platform/audio/audio.h"
@@ -133,7 +134,7 @@ int CreateSoundHandleBuffers(const WaveFormatEx* format, int32_t bytes, int32_t 
         const int64_t ring = int64_t(format->avgBytesPerSec) * 6;
         if (ring <= 0 || ring > 0x7FFFFFFF ||
             CreateSoundBuffer(&s->buffers[0], format, uint32_t(ring), kStreamSoundBufferFlags) != 0) {
-            return LogWrite(SJ("ストリーム風サウンドバッファの作成に失敗しました"));
+            FatalErrorExit(SJ("ストリーム風サウンドバッファの作成に失敗しました"));
         }
         s->bufferCount = 1;
         s->bufferBytes = int32_t(ring);
@@ -147,10 +148,12 @@ int CreateSoundHandleBuffers(const WaveFormatEx* format, int32_t bytes, int32_t 
         s->streamFlag = 0;
         return 0;
     }
+    // The converter refuses empty and unplayable sounds before this point, so a buffer that still
+    // cannot be made means the device itself has failed: the library ends.
     if (bytes <= 0 ||
         (CreateSoundBuffer(&s->buffers[0], format, uint32_t(bytes), kSoundBufferFlags) != 0 &&
          CreateSoundBuffer(&s->buffers[0], format, uint32_t(bytes), kSoundBufferFlagsFallback) != 0)) {
-        return LogWrite(SJ("DirectSoundBuffer の作成に失敗しました"));
+        FatalErrorExit(SJ("DirectSoundBuffer の作成に失敗しました"));
     }
     int made = 1;
     while (made < count && DuplicateSoundBuffer(&s->buffers[made], &s->buffers[0]) == 0)

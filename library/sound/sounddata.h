@@ -94,7 +94,7 @@ void InitStreamSoundList();
 
 // Creates the handle's buffers for the PCM format: non-stream sounds get count buffers holding
 // bytes each (the first created, the rest duplicates of it), a stream sound one buffer of six
-// seconds. 0, or -1 (logged) when not even the first buffer could be made.
+// seconds. 0, or -1 for a bad handle; a first buffer that cannot be made ends the library (fatal).
 int CreateSoundHandleBuffers(const WaveFormatEx* format, int32_t bytes, int32_t streamFlag, int32_t count,
                              int32_t handle);
 

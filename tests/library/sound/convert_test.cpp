@@ -203,13 +203,15 @@ TEST(SoundConvertMp3, ProbesCountEveryFrameAndKeepEverySample) {
         const char* name;
         std::vector<uint8_t> file;
         int setup;
+        int32_t dataStart = 0; // where the first frame lies
     } cases[] = {
-        {"plain frames", mp3.bytes, 0},
-        {"ID3v2.3", join({Id3v2(3, 0, 300, false), mp3.bytes}), 0},
-        {"ID3v2.4 with footer", join({Id3v2(4, 0x10, 301, true), mp3.bytes}), 0},
-        {"ID3v1 trailer", join({mp3.bytes, trailer}), 0},
-        {"all three", join({Id3v2(4, 0x10, 64, true), mp3.bytes, trailer}), 0},
-        {"junk before the frames", join({std::vector<uint8_t>(77, 0x20), mp3.bytes}), 0},
+        {"plain frames", mp3.bytes, 0, 0},
+        {"ID3v2.3", join({Id3v2(3, 0, 300, false), mp3.bytes}), 0, 10 + 300},
+        {"ID3v2.4 with footer", join({Id3v2(4, 0x10, 301, true), mp3.bytes}), 0, 20 + 301},
+        {"ID3v1 trailer", join({mp3.bytes, trailer}), 0, 0},
+        {"all three", join({Id3v2(4, 0x10, 64, true), mp3.bytes, trailer}), 0, 20 + 64},
+        {"junk before the frames", join({std::vector<uint8_t>(77, 0x20), mp3.bytes}), 0, 77},
+        {"stray sync bytes after the frames", join({mp3.bytes, Id3v2(3, 0, 200, false)}), 0, 0},
         {"128 bytes", std::vector<uint8_t>(mp3.bytes.begin(), mp3.bytes.begin() + 128), -1},
         {"free format", join({{0xFF, 0xFB, 0x00, 0x44}, std::vector<uint8_t>(4000, 0)}), -1},
         {"no frame", std::vector<uint8_t>(5000, 0x55), -1},
@@ -221,6 +223,8 @@ TEST(SoundConvertMp3, ProbesCountEveryFrameAndKeepEverySample) {
         ASSERT_EQ(SetupSoundConvert(&conv, src.get()), c.setup);
         if (c.setup != 0) continue;
         EXPECT_EQ(conv.kind, kSoundConvertAcm);
+        EXPECT_EQ(conv.dataStart, c.dataStart);
+        EXPECT_EQ(conv.dataSize, int32_t(mp3.bytes.size()));
         EXPECT_EQ(conv.totalSamples, mp3.frames * 1152);
         EXPECT_EQ(size_t(GetSoundConvertDestSize(&conv)), expected);
         TerminateSoundConvert(&conv);
@@ -248,6 +252,20 @@ TEST(SoundConvertOgg, ConvertsToItsExactSize) {
         EXPECT_EQ(got.pcm.size(), size_t(frames) * channels * 2);
         EXPECT_EQ(got.format.samplesPerSec, 22050u);
         EXPECT_EQ(got.format.channels, channels);
+    }
+    // Chained streams: links of the first link's format play on; the sound ends at a link of
+    // another format instead of changing format silently.
+    struct Chain {
+        int rate2, frames2;
+        size_t bytes;
+    } chains[] = {{22050, 4000, 7000 * 2}, {44100, 4000, 3000 * 2}};
+    for (const Chain& c : chains) {
+        std::vector<uint8_t> chained = fixtures::MakeOgg(22050, 1, 3000);
+        const std::vector<uint8_t> second = fixtures::MakeOgg(c.rate2, 1, c.frames2, 5678);
+        chained.insert(chained.end(), second.begin(), second.end());
+        Converted got = ConvertWhole(chained);
+        ASSERT_EQ(got.whole, 0) << c.rate2;
+        EXPECT_EQ(got.pcm.size(), c.bytes) << c.rate2;
     }
     // A damaged stream is refused, not half-read.
     std::vector<uint8_t> ogg = fixtures::MakeOgg(22050, 1, 1000);

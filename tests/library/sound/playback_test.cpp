@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "library/core/api.h"
 #include "library/sound/playback.h"
 #include "library/sound/sounddata.h"
 #include "platform/codec/encoded_fixtures.h"
@@ -65,12 +66,17 @@ class Playback : public SoundSystem {
             Put16(out, uint16_t(v));
         return out;
     }
-    // Mixes in uneven steps of 5 to 300 ms with a pump pass before each, as the game does.
-    static void Run(double seconds, unsigned seed = 7) {
+    // Mixes in uneven steps of 5 to 300 ms with a refill pass before each, as the game does; with
+    // pump set the pass is the library's own message pump.
+    static void Run(double seconds, unsigned seed = 7, bool pump = false) {
         std::mt19937 rng(seed);
         uint32_t left = uint32_t(seconds * 44100);
         while (left > 0) {
-            ProcessStreamSounds();
+            if (pump) {
+                ASSERT_EQ(ProcessMessage(), 0);
+            } else {
+                ProcessStreamSounds();
+            }
             uint32_t n = std::min<uint32_t>(left, 220 + rng() % 13000);
             Mix(n);
             left -= n;
@@ -230,6 +236,26 @@ TEST_F(Playback, LoadRefusalsAndCounts) {
     EXPECT_TRUE(log_.Has("右記の音声ファイルのロードに失敗しました_1：no/such/file.wav"));
 }
 
+TEST_F(Playback, CopyIntoTheBuffersFailingReleasesEverythingOnce) {
+    const std::vector<uint8_t> wav = Wav(Frames(100));
+    struct Case {
+        uint32_t fault;
+        const char* line;
+    } cases[] = {{kAudioFaultLock, "サウンドデータの転送に失敗しました_1"},
+                 {kAudioFaultUnlock, "サウンドデータの転送に失敗しました_2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const int32_t handles = GetSoundHandleCount();
+        AudioSetFaults(c.fault);
+        EXPECT_EQ(Load(wav), -1);
+        AudioSetFaults(0);
+        EXPECT_TRUE(log_.Has(c.line));
+        EXPECT_TRUE(log_.Has("右記の音声ファイルのロードに失敗しました_2："));
+        EXPECT_EQ(GetSoundHandleCount(), handles);
+        EXPECT_EQ(AudioLiveBufferCount(), 1u) << "only the silent buffer";
+    }
+}
+
 TEST_F(Playback, LoadsMp3AndOgg) {
     fixtures::Mp3 mp3 = fixtures::MakeMp3(44100, 2, 20000, 128);
     WriteFile("effect.mp3", mp3.bytes);
@@ -245,7 +271,8 @@ TEST_F(Playback, LoadsMp3AndOgg) {
 
 // Plays a track with a loop point and checks the captured output against the data followed by
 // data[s..] repeated, across several wraps of the six-second ring.
-void CheckLoopedTrack(Playback* t, int playType, int32_t loopStart, int frames, double seconds) {
+void CheckLoopedTrack(Playback* t, int playType, int32_t loopStart, int frames, double seconds,
+                      bool pump = false) {
     const std::vector<uint8_t> pcm = Frames(frames, 5);
     int h = t->Load(Wav(pcm));
     ASSERT_NE(h, -1);
@@ -256,7 +283,7 @@ void CheckLoopedTrack(Playback* t, int playType, int32_t loopStart, int frames, 
     ASSERT_EQ(SetSoundHandleVolume(255, h), 0);
     AudioTakeCapture();
     ASSERT_EQ(PlaySoundHandle(h, playType, 1), 0);
-    t->Run(seconds);
+    t->Run(seconds, 7, pump);
     std::vector<uint8_t> got = t->AsBytes(AudioTakeCapture());
     const size_t n = size_t(frames) * 4, s = size_t(loopStart) * 4;
     for (size_t i = 0; i < got.size(); i += 4) {
@@ -271,6 +298,8 @@ TEST_F(Playback, LoopPointRepeatsByteForByteAcrossRingWraps) {
     CheckLoopedTrack(this, 3, 44100, 44100 * 5 / 2, 13.0);
     CheckLoopedTrack(this, 1, 1234, 44100 * 2, 13.0);
     CheckLoopedTrack(this, 3, 0, 44100 * 7, 13.0);
+    // Refilled by the message pump itself.
+    CheckLoopedTrack(this, 3, 5000, 44100 * 3, 13.0, true);
 }
 
 TEST_F(Playback, LoopStartNextToTheEndKeepsLooping) {
@@ -313,23 +342,38 @@ TEST_F(Playback, FailedLoopConversionsLeaveNoHalfSound) {
 }
 
 TEST_F(Playback, StreamPlaysOnceThenSilenceThenStops) {
+    // The data end inside the ring, exactly at its wrap (an end position of 0, once and after two
+    // rounds) and one frame before the wrap.
+    for (int frames : {44100 * 2 + 17, 44100 * 6, 44100 * 12, 44100 * 6 - 1}) {
+        SCOPED_TRACE(frames);
+        const std::vector<uint8_t> pcm = Frames(frames, 3);
+        int h = AddSoundData(-1);
+        std::vector<uint8_t> wav = Wav(pcm);
+        ASSERT_EQ(AddStreamSoundFromWaveImage(wav.data(), int32_t(wav.size()), 0, h, kStreamSourceWhole, -1),
+                  0);
+        ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0);
+        Run(frames / 44100.0 + 1.0);
+        EXPECT_EQ(CheckSoundHandlePlaying(h), 0) << "stopped soon after the end";
+        std::vector<uint8_t> got = AsBytes(AudioTakeCapture());
+        ASSERT_GT(got.size(), pcm.size());
+        EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), got.begin()));
+        // After the data: silence until the buffer stopped, then nothing is played at all.
+        EXPECT_TRUE(std::all_of(got.begin() + long(pcm.size()), got.end(), [](uint8_t b) { return b == 0; }));
+        EXPECT_EQ(GetSoundData(h)->finished, 1);
+        DeleteSoundHandle(h);
+    }
     const std::vector<uint8_t> pcm = Frames(44100 * 2 + 17, 3);
     int h = AddSoundData(-1);
     std::vector<uint8_t> wav = Wav(pcm);
     ASSERT_EQ(AddStreamSoundFromWaveImage(wav.data(), int32_t(wav.size()), 0, h, kStreamSourceWhole, -1), 0);
     ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0);
-    Run(9.0);
-    std::vector<uint8_t> got = AsBytes(AudioTakeCapture());
-    ASSERT_GT(got.size(), pcm.size());
-    EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), got.begin()));
-    // After the data: silence until the buffer stopped, then nothing is played at all.
-    EXPECT_TRUE(std::all_of(got.begin() + long(pcm.size()), got.end(), [](uint8_t b) { return b == 0; }));
-    EXPECT_EQ(CheckSoundHandlePlaying(h), 0);
-    EXPECT_EQ(GetSoundData(h)->finished, 1);
+    Run(3.0);
+    AudioTakeCapture();
+    ASSERT_EQ(CheckSoundHandlePlaying(h), 0);
     // Played again (even without from-the-top) it starts over.
     ASSERT_EQ(PlaySoundHandle(h, 1, 0), 0);
     Run(1.0);
-    got = AsBytes(AudioTakeCapture());
+    const std::vector<uint8_t> got = AsBytes(AudioTakeCapture());
     EXPECT_TRUE(std::equal(got.begin(), got.end(), pcm.begin()));
 }
 
@@ -356,6 +400,77 @@ TEST_F(Playback, StreamStopAndResumeIsSeamless) {
     Run(0.5, 4);
     std::vector<uint8_t> again = AsBytes(AudioTakeCapture());
     EXPECT_TRUE(std::equal(again.begin(), again.end(), pcm.begin()));
+}
+
+TEST_F(Playback, RefillTopsUpToThreeSecondsOrWritesAnEighth) {
+    int h = Load(Wav(Frames(44100 * 20)));
+    ASSERT_EQ(SetSoundLoopPosition(0, h), 0);
+    ASSERT_EQ(PlaySoundHandle(h, 3, 1), 0);
+    SoundData* s = GetSoundData(h);
+    const int32_t a = 176400, size = 6 * a;
+    ASSERT_EQ(s->writePosition, 4 * a) << "the first fill";
+    ASSERT_EQ(s->safePosition, 0);
+    struct Case {
+        const char* name;
+        int32_t w, ahead; // the cursor lies ahead bytes before w
+        int result;
+        int32_t written;
+    } cases[] = {
+        {"more than three seconds ahead", 4 * a, 7 * a / 2, 0, a / 8 / 4 * 4},
+        {"exactly three seconds ahead", 4 * a, 3 * a, 0, a / 8 / 4 * 4},
+        {"two seconds ahead", 4 * a, 2 * a, 0, a},
+        {"nothing ahead", 2 * a, 0, 0, 3 * a},
+        {"across the ring's wrap", a, 2 * a, 0, a},
+        {"behind the safe position", 4 * a, 5 * a, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t p = (c.w - c.ahead + size) % size;
+        s->writePosition = c.w;
+        s->safePosition = (c.w - 4 * a + size) % size;
+        ASSERT_EQ(SetSoundBufferPosition(&s->buffers[0], uint32_t(p)), 0);
+        s->previousCursor = p;
+        ASSERT_EQ(RefillStreamSound(h), c.result);
+        EXPECT_EQ((s->writePosition - c.w + size) % size, c.written);
+        EXPECT_EQ(s->safePosition, (s->writePosition - 4 * a + size) % size);
+    }
+}
+
+TEST_F(Playback, PlayedBytesFollowTheCursorAndTheLoopWrap) {
+    int h = AddSoundData(-1);
+    std::vector<uint8_t> wav = Wav(Frames(1000));
+    ASSERT_EQ(AddStreamSoundFromWaveImage(wav.data(), int32_t(wav.size()), 0, h, kStreamSourceWhole, -1), 0);
+    SoundData* s = GetSoundData(h);
+    const int32_t size = s->bufferBytes;
+    ASSERT_EQ(size, 6 * 176400);
+    struct Case {
+        const char* name;
+        int32_t q, p, played;
+        uint8_t wrapped;
+        int32_t loopWrap;
+        int32_t wantPlayed;
+        uint8_t wantWrapped;
+    } cases[] = {
+        {"forward", 100, 500, 7, 0, 0, 407, 0},
+        {"cursor wrapped", size - 400, 100, 7, 0, 0, 507, 0},
+        {"standing still", 300, 300, 7, 1, 200, 7, 1},
+        {"passed the loop wrap", 500, 1500, 7, 1, 1000, 500, 0},
+        {"loop wrap before the ring's wrap", size - 400, 100, 7, 1, size - 200, 300, 0},
+        {"loop wrap after the ring's wrap", size - 400, 2000, 7, 1, 1000, 1000, 0},
+        {"loop wrap not reached", 500, 800, 7, 1, 1000, 307, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s->previousCursor = c.q;
+        s->playedBytes = c.played;
+        s->loopWrapped = c.wrapped;
+        s->loopWrapPosition = c.loopWrap;
+        ASSERT_EQ(UpdateStreamPlayPosition(h, c.p), 0);
+        EXPECT_EQ(s->playedBytes, c.wantPlayed);
+        EXPECT_EQ(s->loopWrapped, c.wantWrapped);
+        EXPECT_EQ(s->previousCursor, c.p);
+    }
+    EXPECT_EQ(UpdateStreamPlayPosition(-1, 0), -1);
 }
 
 TEST_F(Playback, StreamSourceRefusals) {
@@ -401,6 +516,15 @@ TEST_F(Playback, StreamSourceRefusals) {
     EXPECT_TRUE(log_.Has("音声データのオープンに失敗しました"));
     EXPECT_EQ(AddStreamSoundFromWaveFile("no/such.wav", 0, k, kStreamSourceMemory, -1), -1);
     EXPECT_TRUE(log_.Has("右記のＷＡＶファイルのロードに失敗しました：no/such.wav \n"));
+    WriteFile("junk.wav", junk);
+    EXPECT_EQ(AddStreamSoundFromWaveFile("junk.wav", 0, k, kStreamSourceCaller, -1), -1);
+    std::remove("junk.wav");
+    EXPECT_TRUE(log_.Has("右記のＷＡＶファイルのセットアップに失敗しました：junk.wav \n"));
+    SetAllocFailAfter(0);
+    EXPECT_EQ(AddStreamSoundFromWaveImage(a.data(), int32_t(a.size()), 0, k, kStreamSourceMemory, -1), -1);
+    SetAllocFailAfter(-1);
+    EXPECT_TRUE(log_.Has("ＷＡＶファイルのストリームイメージハンドルの作成に失敗しました \n"));
+    EXPECT_EQ(GetSoundData(k)->sourceCount, 0);
 }
 
 TEST(SoundWithoutDevice, EveryCallIsRefusedAndNothingBreaks) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "library/core/handle.h"
 #include "library/sound/sounddata.h"
@@ -79,13 +81,31 @@ TEST_F(SoundHandles, BuffersForStaticAndStreamSounds) {
         ASSERT_EQ(DeleteSoundHandle(h), 0);
     }
     EXPECT_EQ(StreamSoundListHead()->next, StreamSoundListTail());
-    // A buffer the mixer refuses: logged and refused, the process goes on.
-    int32_t h = AddSoundData(-1);
-    AudioSetFaults(kAudioFaultCreate);
-    EXPECT_EQ(CreateSoundHandleBuffers(&f, 4000, 0, 3, h), -1);
-    EXPECT_TRUE(log_.Has("DirectSoundBuffer の作成に失敗しました"));
-    AudioSetFaults(0);
-    DeleteSoundHandle(h);
+}
+
+TEST_F(SoundHandles, BufferTheDeviceRefusesEndsTheProcess) {
+    const WaveFormatEx f = MakePcmFormat(2, 16, 44100);
+    struct Case {
+        int32_t streamFlag;
+        const char* message;
+    } cases[] = {{0, "DirectSoundBuffer の作成に失敗しました"},
+                 {1, "ストリーム風サウンドバッファの作成に失敗しました"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.streamFlag);
+        EXPECT_EXIT(
+            {
+                static std::string want;
+                want = SJ(c.message);
+                SetLogDebugSink([](const char* t, size_t n) {
+                    if (std::string(t, n).find(want) != std::string::npos) std::fputs("LOGGED\n", stderr);
+                });
+                const int32_t h = AddSoundData(-1);
+                AudioSetFaults(kAudioFaultCreate);
+                CreateSoundHandleBuffers(&f, 4000, c.streamFlag, 3, h);
+                std::exit(3); // not reached
+            },
+            ::testing::ExitedWithCode(255), "LOGGED");
+    }
 }
 
 TEST_F(SoundHandles, SilenceStaysInsideTheRegions) {

@@ -66,7 +66,8 @@ inline Mp3 MakeMp3(int rate, int channels, int sampleFrames, int kbps = 64, bool
 }
 
 // An Ogg Vorbis stream of the tone, sampleFrames long.
-inline std::vector<uint8_t> MakeOgg(int rate, int channels, int sampleFrames) {
+// Streams joined one after another form a chain when their serial numbers differ.
+inline std::vector<uint8_t> MakeOgg(int rate, int channels, int sampleFrames, int serial = 1234) {
     std::vector<uint8_t> out;
     vorbis_info vi;
     vorbis_info_init(&vi);
@@ -78,7 +79,7 @@ inline std::vector<uint8_t> MakeOgg(int rate, int channels, int sampleFrames) {
     vorbis_analysis_init(&vd, &vi);
     vorbis_block_init(&vd, &vb);
     ogg_stream_state os;
-    ogg_stream_init(&os, 1234);
+    ogg_stream_init(&os, serial);
     ogg_packet header, comm, code;
     vorbis_analysis_headerout(&vd, &vc, &header, &comm, &code);
     ogg_stream_packetin(&os, &header);
