@@ -50,7 +50,9 @@ TEST(MemoryStream, ReadSeekAndEndFlag) {
         EXPECT_EQ(r, st.result) << st.what;
         EXPECT_EQ(MemoryStreamTell(s), st.position) << st.what;
         EXPECT_EQ(MemoryStreamEof(s), st.eof) << st.what;
-        if (st.bytes) EXPECT_STREQ(buf, st.bytes) << st.what;
+        if (st.bytes) {
+            EXPECT_STREQ(buf, st.bytes) << st.what;
+        }
     }
     EXPECT_EQ(MemoryStreamIdleCheck(s), 1);
     EXPECT_EQ(CloseMemoryStream(s), 0);

@@ -107,6 +107,7 @@ class StartupTest : public ::testing::Test {
         SetWindowTitle(title.c_str());
         EnterLibraryLock();
         SetMainWindowClassNameUnlocked(title.c_str());
+        SetWindowScale(1.0);
         LeaveLibraryLock();
     }
     void TearDown() override {

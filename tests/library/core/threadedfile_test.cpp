@@ -94,7 +94,9 @@ TEST(ThreadFile, ShortReadAfterTruncationFollowsTheBytesRead) {
         char buf[10] = {};
         int64_t r = ThreadFileRead(buf, 1, 10, f);
         Settle(f);
-        if (!m.async) EXPECT_EQ(r, 4);
+        if (!m.async) {
+            EXPECT_EQ(r, 4);
+        }
         EXPECT_EQ(ThreadFileLastReadBytes(f), 4);
         EXPECT_EQ(ThreadFileTell(f), 4); // the position follows the bytes that arrived
         EXPECT_EQ(std::string(buf, 4), "abcd");
