@@ -247,6 +247,7 @@ int PresentPixels(const void* pixels, int pitch, int w, int h, int bits, int sca
         g_lastFrame.resize(size_t(w) * size_t(h));
         SDL_ConvertPixels(w, h, bits == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888, pixels, pitch,
                           SDL_PIXELFORMAT_RGB888, g_lastFrame.data(), w * 4);
+        for (uint32_t& p : g_lastFrame) p &= 0xFFFFFF;  // SDL fills the unused byte with ones
         g_lastWidth = w;
         g_lastHeight = h;
         ++g_presents;

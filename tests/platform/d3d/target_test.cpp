@@ -2,27 +2,11 @@
 // capturing rectangles by Lock, BltFast and Load, surfaces over a caller's memory, depth, and
 // closing the context without losing pixels.
 #include "d3d_fixture.h"
-
-#include <dlfcn.h>
-#include <link.h>
-
-#include <cstring>
+#include "gl_pin.h"
 
 using namespace d3dtest;
 
 namespace {
-
-// Mesa's driver is unloaded when the last context closes; its allocations then belong to no module
-// and the leak checker can no longer match them to its suppressions. Pinning it keeps them named.
-void PinGlDriver() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
 
 std::vector<uint32_t> Gradient(uint32_t w, uint32_t h) {
     std::vector<uint32_t> p(w * h);
@@ -206,7 +190,7 @@ TEST_F(TargetTest, ClosingTheContextKeepsEveryPixel) {
     SelectTexture();
     dev_->SetTexture(0, tex);
     ASSERT_EQ(DrawTexQuad(39.5f, 39.5f, 43.5f, 43.5f), d3d::kOk);  // queued when the context closes
-    PinGlDriver();
+    PinGlLibraries();
     d3d::Close();
     EXPECT_FALSE(d3d::IsOpen());
     ASSERT_EQ(d3d::Open(nullptr), d3d::kOk);

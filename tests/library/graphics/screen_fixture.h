@@ -1,0 +1,105 @@
+// Test helpers for drawing tests: the library started windowed and headless in a fresh folder, on
+// the DirectDraw path or (with the display's depth buffer refused) in software rendering mode, a
+// manual clock under the 60 Hz vertical blank, and the presented frame read back.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gl_pin.h"
+#include "library/core/api.h"
+#include "library/core/lock.h"
+#include "library/graphics/api.h"
+#include "library/graphics/screen.h"
+#include "platform/display/display.h"
+
+namespace screentest {
+
+// A clock that only moves when the library sleeps on it.
+inline uint64_t& ManualMicros() {
+    static uint64_t now = 1000000;
+    return now;
+}
+inline uint64_t ManualNow() { return ManualMicros(); }
+inline void ManualSleep(uint64_t until) {
+    if (until > ManualMicros()) ManualMicros() = until;
+}
+// The mode-change pause on the same clock, in milliseconds.
+inline uint32_t ManualMillis() { return uint32_t(ManualMicros() / 1000); }
+inline void ManualSleepMillis(uint32_t ms) { ManualMicros() += uint64_t(ms) * 1000; }
+
+enum class Path { DirectDraw, Software };
+inline const char* PathName(const ::testing::TestParamInfo<Path>& info) {
+    return info.param == Path::DirectDraw ? "DirectDraw" : "Software";
+}
+
+class ScreenTest : public ::testing::TestWithParam<Path> {
+  protected:
+    void SetUp() override {
+        old_ = std::filesystem::current_path();
+        char pattern[] = "/tmp/gfx_screen_XXXXXX";
+        dir_ = mkdtemp(pattern);
+        std::filesystem::current_path(dir_);
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        oldRuntime_ = runtime ? runtime : "";
+        hadRuntime_ = runtime != nullptr;
+        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        display::SetClock(ManualNow, ManualSleep);
+        SetModeChangeClock(ManualMillis, ManualSleepMillis);
+        display::SetDepthBufferFails(Software());
+        SetLogOutput(1);
+        ChangeWindowMode(1);
+        const std::string title = std::string("gfx-") +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                                  std::to_string(getpid());
+        SetWindowTitle(title.c_str());
+        ASSERT_EQ(InitLibrary(), 0);
+    }
+    void TearDown() override {
+        PinGlLibraries();
+        EndLibrary();
+        display::SetDepthBufferFails(false);
+        display::SetModeFilter(nullptr);
+        display::SetClock(nullptr, nullptr);
+        SetModeChangeClock(nullptr, nullptr);
+        std::filesystem::current_path(old_);
+        if (hadRuntime_)
+            setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    bool Software() const { return GetParam() == Path::Software; }
+
+    static void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::ofstream out(name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    // The last presented frame (0x00RRGGBB, rows top to bottom).
+    static std::vector<uint32_t> Frame(int* width = nullptr, int* height = nullptr) {
+        int w = 0, h = 0;
+        const uint32_t* p = display::LastFrame(&w, &h);
+        if (width) *width = w;
+        if (height) *height = h;
+        return p ? std::vector<uint32_t>(p, p + size_t(w) * size_t(h)) : std::vector<uint32_t>();
+    }
+    static uint32_t At(const std::vector<uint32_t>& f, int x, int y) { return f[size_t(y) * 640 + size_t(x)]; }
+
+    std::string dir_;
+
+  private:
+    std::filesystem::path old_;
+    std::string oldRuntime_;
+    bool hadRuntime_ = false;
+};
+
+}  // namespace screentest
