@@ -180,28 +180,29 @@ int DrawGraphStretchedSourceRect(int x1, int y1, int x2, int y2, int sx, int sy,
     return result;
 }
 
-int DrawBoxFilled(int x1, int y1, int x2, int y2, uint32_t colour) {
+namespace {
+
+// A box through one of the software renderer's box draws.
+int DrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int (*draw)(int, int, int, int, uint32_t)) {
     const DrawState& ds = GetDrawState();
     if (ds.drawDisabled || ds.drawAreaEmpty) return 0;
     WaitWhileInactive();
     int32_t rect[4] = {x1, y1, x2, y2};
     NormalizeRect(rect);
     if (SoftwareFront()) PrepareFrontScreenDraw();
-    const int result = DrawBoxFilledSoft(rect[0], rect[1], rect[2], rect[3], colour);
+    const int result = draw(rect[0], rect[1], rect[2], rect[3], colour);
     EndGraphDraw(rect);
     return result;
 }
 
+}  // namespace
+
+int DrawBoxFilled(int x1, int y1, int x2, int y2, uint32_t colour) {
+    return DrawBox(x1, y1, x2, y2, colour, DrawBoxFilledSoft);
+}
+
 int DrawBoxFrame(int x1, int y1, int x2, int y2, uint32_t colour) {
-    const DrawState& ds = GetDrawState();
-    if (ds.drawDisabled || ds.drawAreaEmpty) return 0;
-    WaitWhileInactive();
-    int32_t rect[4] = {x1, y1, x2, y2};
-    NormalizeRect(rect);
-    if (SoftwareFront()) PrepareFrontScreenDraw();
-    const int result = DrawBoxFrameSoft(rect[0], rect[1], rect[2], rect[3], colour);
-    EndGraphDraw(rect);
-    return result;
+    return DrawBox(x1, y1, x2, y2, colour, DrawBoxFrameSoft);
 }
 
 int DrawBoxShapeUnlocked(int x1, int y1, int x2, int y2, uint32_t colour, int fill) {

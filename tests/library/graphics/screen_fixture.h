@@ -3,11 +3,9 @@
 // manual clock under the 60 Hz vertical blank, and the presented frame read back.
 #pragma once
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "library/graphics/api.h"
 #include "library/graphics/screen.h"
 #include "platform/display/display.h"
+#include "work_folder.h"
 
 namespace screentest {
 
@@ -44,14 +43,7 @@ inline const char* PathName(const ::testing::TestParamInfo<Path>& info) {
 class ScreenTest : public ::testing::TestWithParam<Path> {
   protected:
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/gfx_screen_XXXXXX";
-        dir_ = mkdtemp(pattern);
-        std::filesystem::current_path(dir_);
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        oldRuntime_ = runtime ? runtime : "";
-        hadRuntime_ = runtime != nullptr;
-        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        folder_.Enter("gfx_screen_");
         display::SetClock(ManualNow, ManualSleep);
         SetModeChangeClock(ManualMillis, ManualSleepMillis);
         display::SetDepthBufferFails(Software());
@@ -70,13 +62,7 @@ class ScreenTest : public ::testing::TestWithParam<Path> {
         display::SetModeFilter(nullptr);
         display::SetClock(nullptr, nullptr);
         SetModeChangeClock(nullptr, nullptr);
-        std::filesystem::current_path(old_);
-        if (hadRuntime_)
-            setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
+        folder_.Leave();
     }
     bool Software() const { return GetParam() == Path::Software; }
 
@@ -94,12 +80,8 @@ class ScreenTest : public ::testing::TestWithParam<Path> {
     }
     static uint32_t At(const std::vector<uint32_t>& f, int x, int y) { return f[size_t(y) * 640 + size_t(x)]; }
 
-    std::string dir_;
-
   private:
-    std::filesystem::path old_;
-    std::string oldRuntime_;
-    bool hadRuntime_ = false;
+    WorkFolder folder_;
 };
 
 }  // namespace screentest
