@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-class WorkFolder {
+class TestFolder {
   public:
     // Makes /tmp/<prefix>XXXXXX and enters it; the runtime folder points there too.
     void Enter(const std::string& prefix) {

@@ -118,5 +118,5 @@ class StartupTest : public ::testing::Test {
     std::string dir_;
 
   private:
-    WorkFolder folder_;
+    TestFolder folder_;
 };

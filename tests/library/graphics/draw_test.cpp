@@ -6,6 +6,7 @@
 #include <map>
 
 #include "image_fixtures.h"
+#include "library/core/archivepack.h"
 #include "library/graphics/graph.h"
 #include "screen_fixture.h"
 
@@ -88,6 +89,28 @@ TEST_P(DrawTest, APictureDrawnAtAPointIsPresented) {
     EXPECT_EQ(At(f, 18, 20), 0u);
     EXPECT_EQ(At(f, 639, 479), PictureAt(3, 3));
     ExpectGolden("plain", f);
+}
+
+TEST_P(DrawTest, APictureFromTheDataArchiveIsTheSame) {
+    ArchivePackNode pic{"pic.bmp", false, Picture(), 0, 0, {}};
+    ArchivePackNode img{"img", true, {}, 0, 0, {pic}};
+    ArchivePackNode root{"", true, {}, 0, 0, {img}};
+    ArchivePackOptions options;
+    options.keyString = "Wild7Ferns";
+    Bytes image;
+    std::string error;
+    ASSERT_EQ(BuildArchiveImage(root, options, &image, &error), 0) << error;
+    WriteFile("Data.dat", image);
+    ASSERT_EQ(SetArchiveExtension("dat"), 0);
+    ASSERT_EQ(SetArchiveKeyString("Wild7Ferns"), 0);
+    const int g = LoadGraphFromFile("Data/img/pic.bmp", 0);
+    ASSERT_NE(g, -1);
+    ASSERT_EQ(DrawGraphAt(10, 20, g, 0), 0);
+    ASSERT_EQ(PresentFrame(), 0);
+    const auto f = Frame();
+    EXPECT_EQ(At(f, 10, 20), PictureAt(0, 0));
+    EXPECT_EQ(At(f, 17, 27), PictureAt(7, 7));
+    EXPECT_EQ(LoadGraphFromFile("Data/img/none.bmp", 0), -1);
 }
 
 TEST_P(DrawTest, SourceRectanglesPlainAndMirroredAndBoxes) {

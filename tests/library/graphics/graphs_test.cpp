@@ -172,6 +172,25 @@ TEST_P(GraphsTest, TheDrawTargetTakesOnlyLiveDrawableGraphs) {
     EXPECT_EQ(At(Frame(), 1, 1), 0xFFFFFFu);
 }
 
+TEST_P(GraphsTest, NothingIsMadeWhileDrawingIsDisabled) {
+    WriteFile("sheet.bmp", Sheet());
+    const int base = LoadGraphFromFile("sheet.bmp", 0);
+    ASSERT_NE(base, -1);
+    EnterLibraryLock();
+    const int before = GetGraphCount();
+    GetDrawState().drawDisabled = 1;
+    int cells[2] = {77, 77};
+    // Creations fail plainly (0 would pass for a handle); draws and setters do nothing.
+    EXPECT_EQ(LoadGraphFromFileUnlocked("sheet.bmp", 0), -1);
+    EXPECT_EQ(LoadDivGraphFromFileUnlocked("sheet.bmp", 2, 2, 1, 4, 4, cells, 0), -1);
+    EXPECT_EQ(DeriveGraph(0, 0, 4, 4, base), -1);
+    EXPECT_EQ(MakeScreenFormatGraph(8, 8, 1), -1);
+    EXPECT_EQ(DrawGraphAtUnlocked(0, 0, base, 0), 0);
+    EXPECT_EQ(GetGraphCount(), before);
+    GetDrawState().drawDisabled = 0;
+    LeaveLibraryLock();
+}
+
 TEST_P(GraphsTest, RefusedScreenModesKeepEveryGraph) {
     WriteFile("sheet.bmp", Sheet());
     const int g = LoadGraphFromFile("sheet.bmp", 0);

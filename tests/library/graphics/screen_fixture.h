@@ -81,7 +81,7 @@ class ScreenTest : public ::testing::TestWithParam<Path> {
     static uint32_t At(const std::vector<uint32_t>& f, int x, int y) { return f[size_t(y) * 640 + size_t(x)]; }
 
   private:
-    WorkFolder folder_;
+    TestFolder folder_;
 };
 
 }  // namespace screentest
