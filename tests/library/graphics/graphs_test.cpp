@@ -251,6 +251,52 @@ TEST_P(GraphsTest, SixHundredPresentsTakeTenSecondsWhateverTheWork) {
     EXPECT_EQ(At(Frame(), 2, 2), 0xFFFF00u);
 }
 
+// Full screen, on a display whose modes a filter refuses.
+class FullScreenTest : public ScreenTest {
+  protected:
+    bool Windowed() const override { return false; }
+    static int Depth() {
+        int w, h, depth;
+        EnterLibraryLock();
+        GetScreenSizeAndDepth(&w, &h, &depth);
+        LeaveLibraryLock();
+        return w * 100000 + h * 100 + depth;
+    }
+};
+
+TEST_P(FullScreenTest, ARefusedModeFallsBackToTheOldOneAndThenTo640x480x16) {
+    EXPECT_EQ(Depth(), 640 * 100000 + 480 * 100 + 16);
+    EXPECT_TRUE(display::IsDisplayModeSet());
+    ASSERT_EQ(SetScreenMode(800, 600, 32, -1), 0);
+    EXPECT_EQ(Depth(), 800 * 100000 + 600 * 100 + 32);
+    // 1024 x 768 refused: back to the mode in use.
+    display::SetModeFilter([](int w, int, int, int) { return w == 1024; });
+    EXPECT_EQ(SetScreenMode(1024, 768, 32, -1), -1);
+    EXPECT_EQ(Depth(), 800 * 100000 + 600 * 100 + 32);
+    // Only 640 x 480 at 16 bits left: the last step of the chain.
+    display::SetModeFilter([](int w, int h, int bits, int) { return !(w == 640 && h == 480 && bits == 16); });
+    EXPECT_EQ(SetScreenMode(1024, 768, 32, -1), -2);
+    EXPECT_EQ(Depth(), 640 * 100000 + 480 * 100 + 16);
+    ASSERT_EQ(DrawBoxShape(630, 470, 640, 480, GetColorCode(255, 0, 255), 1), 0);
+    ASSERT_EQ(PresentFrame(), 0);
+    int fw, fh;
+    auto f = Frame(&fw, &fh);
+    ASSERT_EQ(fw, 640);
+    EXPECT_EQ(f[479 * 640 + 639], 0xFF00FFu);
+    // A refresh rate the display cannot run: the mode at the display's own rate, "not as asked".
+    display::SetModeFilter(nullptr);
+    EXPECT_EQ(SetScreenMode(800, 600, 32, 75), -1);
+    EXPECT_EQ(Depth(), 800 * 100000 + 600 * 100 + 32);
+    ASSERT_EQ(DrawBoxShape(790, 590, 800, 600, GetColorCode(255, 0, 255), 1), 0);
+    ASSERT_EQ(PresentFrame(), 0);
+    f = Frame(&fw, &fh);
+    ASSERT_EQ(fw, 800);
+    ASSERT_EQ(fh, 600);
+    EXPECT_EQ(f[599 * 800 + 799], 0xFF00FFu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FullScreenTest, ::testing::Values(Path::DirectDraw, Path::Software), PathName);
+
 INSTANTIATE_TEST_SUITE_P(Paths, GraphsTest, ::testing::Values(Path::DirectDraw, Path::Software), PathName);
 
 }  // namespace

@@ -48,7 +48,7 @@ class ScreenTest : public ::testing::TestWithParam<Path> {
         SetModeChangeClock(ManualMillis, ManualSleepMillis);
         display::SetDepthBufferFails(Software());
         SetLogOutput(1);
-        ChangeWindowMode(1);
+        ChangeWindowMode(Windowed() ? 1 : 0);
         const std::string title = std::string("gfx-") +
                                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
                                   std::to_string(getpid());
@@ -65,6 +65,7 @@ class ScreenTest : public ::testing::TestWithParam<Path> {
         folder_.Leave();
     }
     bool Software() const { return GetParam() == Path::Software; }
+    virtual bool Windowed() const { return true; }
 
     static void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
         std::ofstream out(name, std::ios::binary);
