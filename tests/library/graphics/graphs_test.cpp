@@ -129,12 +129,20 @@ TEST_P(GraphsTest, ARestartKeepsEveryHandleWithItsPixels) {
     int cells[8];
     ASSERT_NE(whole, -1);
     ASSERT_EQ(LoadDivGraphFromFile("sheet.bmp", 8, 4, 2, 4, 4, cells, 0), 0);
+    EnterLibraryLock();
+    const int turned = LoadGraphFromFileEx("sheet.bmp", 0, 1, 0);
+    LeaveLibraryLock();
+    ASSERT_NE(turned, -1);
     ASSERT_EQ(Locked(RestartGraphicsSystem), 0);
     ASSERT_EQ(ClearScreen(), 0);
     ASSERT_EQ(DrawGraphAt(0, 0, whole, 0), 0);
     ASSERT_EQ(DrawGraphAt(30, 0, cells[5], 0), 0);
+    ASSERT_EQ(DrawGraphAt(40, 0, turned, 0), 0);
     ASSERT_EQ(PresentFrame(), 0);
     const auto f = Frame();
+    // The mirrored graph comes back mirrored.
+    EXPECT_EQ(At(f, 40, 0), CellColour(3));
+    EXPECT_EQ(At(f, 55, 7), CellColour(4));
     for (int i = 0; i < 8; ++i) EXPECT_EQ(At(f, i % 4 * 4 + 1, i / 4 * 4 + 1), CellColour(i)) << i;
     EXPECT_EQ(At(f, 31, 1), CellColour(5));
 }
