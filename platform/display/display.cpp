@@ -256,6 +256,9 @@ int PresentPixels(const void* pixels, int pitch, int w, int h, int bits, int sca
     if (!win || window::IsHidden()) return 0;
     if (g_rendererWindow != win) {
         ReleasePresenter();
+        // Straight into the window's own framebuffer: left to itself, SDL would put a GL renderer
+        // under the software one and copy every frame twice.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         g_renderer = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
         if (!g_renderer) return 0;
         g_rendererWindow = win;
