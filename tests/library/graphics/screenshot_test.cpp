@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "image_fixtures.h"
+#include "library/core/window.h"
 #include "platform/window/window.h"
 #include "screen_fixture.h"
 
@@ -47,24 +48,40 @@ class ScreenshotTest : public ScreenTest {
   protected:
     void SetUp() override {
         if (!RealDisplay()) GTEST_SKIP() << "no X display";
+        EnterLibraryLock();
+        SetWindowScale(Scale());
+        LeaveLibraryLock();
         ScreenTest::SetUp();
     }
+    virtual double Scale() const { return 1.0; }
     void TearDown() override {
-        if (RealDisplay()) ScreenTest::TearDown();
+        if (!RealDisplay()) return;
+        ScreenTest::TearDown();
+        EnterLibraryLock();
+        SetWindowScale(1.0);
+        LeaveLibraryLock();
     }
+    static int LoadPicture() {
+        Bytes px;
+        for (int y = 31; y >= 0; --y)
+            for (int x = 0; x < 32; ++x) {
+                px.push_back(uint8_t(0x80));
+                px.push_back(uint8_t(y * 8));
+                px.push_back(uint8_t(x * 8));
+            }
+        WriteFile("pic.bmp", MakeBmp(32, 32, 24, 0, {}, px));
+        return LoadGraphFromFile("pic.bmp", 0);
+    }
+};
+
+class ScaledScreenshotTest : public ScreenshotTest {
+  protected:
+    double Scale() const override { return 2.0; }
 };
 
 TEST_P(ScreenshotTest, TheWindowShowsThePresentedFrame) {
     ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
-    Bytes px;
-    for (int y = 31; y >= 0; --y)
-        for (int x = 0; x < 32; ++x) {
-            px.push_back(uint8_t(0x80));
-            px.push_back(uint8_t(y * 8));
-            px.push_back(uint8_t(x * 8));
-        }
-    WriteFile("pic.bmp", MakeBmp(32, 32, 24, 0, {}, px));
-    const int g = LoadGraphFromFile("pic.bmp", 0);
+    const int g = LoadPicture();
     ASSERT_NE(g, -1);
     ASSERT_EQ(DrawGraphAt(100, 50, g, 0), 0);
     ASSERT_EQ(DrawGraphRotated(400, 300, 3.0, 0.5, g, 0, 0), 0);
@@ -80,6 +97,25 @@ TEST_P(ScreenshotTest, TheWindowShowsThePresentedFrame) {
     for (size_t i = 0; i < frame.size(); ++i) differ += frame[i] != shot[i];
     EXPECT_EQ(differ, 0u);
 }
+
+TEST_P(ScaledScreenshotTest, TheWindowShowsTheFrameAtTheWindowScale) {
+    const int g = LoadPicture();
+    ASSERT_NE(g, -1);
+    ASSERT_EQ(DrawGraphAt(100, 50, g, 0), 0);
+    ASSERT_EQ(PresentFrame(), 0);
+    int fw = 0, fh = 0, sw = 0, sh = 0;
+    const auto frame = Frame(&fw, &fh);
+    const auto shot = Screenshot(window::SdlWindow(), &sw, &sh);
+    ASSERT_EQ(sw, 2 * fw);
+    ASSERT_EQ(sh, 2 * fh);
+    size_t differ = 0;
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x)
+            differ += shot[size_t(y * sw + x)] != frame[size_t(y / 2 * fw + x / 2)];
+    EXPECT_EQ(differ, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ScaledScreenshotTest, ::testing::Values(Path::DirectDraw, Path::Software), PathName);
 
 INSTANTIATE_TEST_SUITE_P(Paths, ScreenshotTest, ::testing::Values(Path::DirectDraw, Path::Software), PathName);
 
