@@ -303,6 +303,30 @@ TEST_P(FullScreenTest, ARefusedModeFallsBackToTheOldOneAndThenTo640x480x16) {
     EXPECT_EQ(f[599 * 800 + 799], 0xFF00FFu);
 }
 
+TEST_P(FullScreenTest, DrawingOnTheFrontScreenSurvivesPresentsWithoutWaiting) {
+    EXPECT_EQ(GetColorCode(0, 255, 255), 0x07FFu);
+    ASSERT_EQ(DrawBoxShape(10, 10, 20, 20, GetColorCode(0, 255, 255), 1), 0);
+    EnterLibraryLock();
+    SetWaitVSync(0);
+    LeaveLibraryLock();
+    const uint64_t start = ManualMicros();
+    ASSERT_EQ(PresentFrame(), 0);
+    const uint32_t shown = At(Frame(), 15, 15);
+    EXPECT_EQ(shown & 0xFF00FF, 0x0000FFu);
+    EXPECT_GE(shown >> 8 & 255, 0xFCu);  // 5:6:5 green widened back to eight bits
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(PresentFrame(), 0);
+        EXPECT_EQ(At(Frame(), 15, 15), shown) << i;  // never a stale back buffer
+    }
+    EXPECT_EQ(ManualMicros(), start);  // no blank waited for
+    EnterLibraryLock();
+    SetWaitVSync(1);
+    LeaveLibraryLock();
+    ASSERT_EQ(PresentFrame(), 0);
+    EXPECT_GT(ManualMicros(), start);
+    EXPECT_EQ(At(Frame(), 15, 15), shown);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, FullScreenTest, ::testing::Values(Path::DirectDraw, Path::Software), PathName);
 
 INSTANTIATE_TEST_SUITE_P(Paths, GraphsTest, ::testing::Values(Path::DirectDraw, Path::Software), PathName);
