@@ -18,6 +18,7 @@ namespace display {
 namespace {
 
 bool g_objectFails = false;
+bool g_depthFails = false;
 ModeFilter g_modeFilter = nullptr;
 bool g_object = false;
 bool g_modeSet = false;
@@ -55,6 +56,7 @@ bool ClipCopy(int& x, int& y, int& sx, int& sy, int& w, int& h, int sw, int sh, 
 }  // namespace
 
 void SetObjectCreationFails(bool fails) { g_objectFails = fails; }
+void SetDepthBufferFails(bool fails) { g_depthFails = fails; }
 void SetModeFilter(ModeFilter refuse) { g_modeFilter = refuse; }
 
 int CreateObject() {
@@ -100,6 +102,7 @@ int GetRefreshRate() { return 60; }
 Surface* CreateSurface(int width, int height, int bits, uint32_t caps) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
     if (caps & kCapsOverlay) return nullptr;  // no overlays on this display
+    if ((caps & kCapsZBuffer) && g_depthFails) return nullptr;
     if (caps & kCapsZBuffer) bits = 16;
     if (bits != 16 && bits != 32) return nullptr;
     SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, width, height, bits, SdlFormatFor(bits, caps));
@@ -233,12 +236,18 @@ int GetVerticalBlankStatus() {
 
 int Present(Surface* surface, int scaledWidth, int scaledHeight) {
     if (!surface) return -1;
-    const int w = surface->sdl->w, h = surface->sdl->h;
+    return PresentPixels(surface->sdl->pixels, surface->sdl->pitch, surface->sdl->w, surface->sdl->h, surface->bits,
+                         scaledWidth, scaledHeight);
+}
+
+int PresentPixels(const void* pixels, int pitch, int w, int h, int bits, int scaledWidth, int scaledHeight) {
+    if (!pixels || w <= 0 || h <= 0 || (bits != 16 && bits != 32)) return -1;
     {
         std::lock_guard<std::mutex> lock(g_frameMutex);
         g_lastFrame.resize(size_t(w) * size_t(h));
-        SDL_ConvertPixels(w, h, surface->sdl->format->format, surface->sdl->pixels, surface->sdl->pitch,
+        SDL_ConvertPixels(w, h, bits == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888, pixels, pitch,
                           SDL_PIXELFORMAT_RGB888, g_lastFrame.data(), w * 4);
+        for (uint32_t& p : g_lastFrame) p &= 0xFFFFFF;  // SDL fills the unused byte with ones
         g_lastWidth = w;
         g_lastHeight = h;
         ++g_presents;
@@ -247,6 +256,9 @@ int Present(Surface* surface, int scaledWidth, int scaledHeight) {
     if (!win || window::IsHidden()) return 0;
     if (g_rendererWindow != win) {
         ReleasePresenter();
+        // Straight into the window's own framebuffer: left to itself, SDL would put a GL renderer
+        // under the software one and copy every frame twice.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         g_renderer = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
         if (!g_renderer) return 0;
         g_rendererWindow = win;

@@ -36,6 +36,9 @@ struct Format {
 
 // Test switch: while set, CreateObject refuses (the library then falls back to its own renderer).
 void SetObjectCreationFails(bool fails);
+// Test switch: while set, depth-buffer surfaces cannot be made (a display without the hardware the
+// library's DirectDraw path needs; the library then falls back to its own renderer).
+void SetDepthBufferFails(bool fails);
 // Test switch: while set, SetDisplayMode refuses every full-screen mode matching the predicate.
 using ModeFilter = bool (*)(int width, int height, int bits, int refresh);
 void SetModeFilter(ModeFilter refuse);
@@ -90,6 +93,8 @@ int GetVerticalBlankStatus();
 // client area (letterboxed when the window is larger), and keeps it as the last presented frame.
 // Without a window only the frame is kept. 0 or -1.
 int Present(Surface* surface, int scaledWidth, int scaledHeight);
+// The same from pixels in 16-bit R5G6B5 or 32-bit X8R8G8B8.
+int PresentPixels(const void* pixels, int pitch, int width, int height, int bits, int scaledWidth, int scaledHeight);
 // The last presented frame as 0x00RRGGBB pixels, rows top to bottom; null and 0 x 0 before any.
 const uint32_t* LastFrame(int* width, int* height);
 uint64_t PresentCount();

@@ -14,6 +14,7 @@
 
 #include "library/core/api.h"
 #include "library/core/init.h"
+#include "library/core/lock.h"
 #include "library/core/window.h"
 #include "platform/window/window.h"
 #include "startup_fixture.h"
@@ -92,6 +93,37 @@ TEST_F(RealDisplayTest, InitLibraryOpensTheTitledWindowAndItsCloseEndsTheLoop) {
     EXPECT_LT(frames, 300);
     EXPECT_EQ(EndLibrary(), 0);
     EXPECT_FALSE(window::IsOpen());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RealDisplayTest, TheMouseIsReadInScreenPixelsThroughTheWindowScale) {
+    if (!RealDisplay()) GTEST_SKIP() << "no X display";
+    EnterLibraryLock();
+    SetWindowScale(1.5);
+    LeaveLibraryLock();
+    ASSERT_EQ(InitLibrary(), 0);
+    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+    int rect[4];
+    EnterLibraryLock();
+    GetClientRectOnScreen(rect);
+    LeaveLibraryLock();
+    EXPECT_EQ(rect[2] - rect[0], 960);
+    struct Case {
+        int clientX, clientY, x, y;
+    };
+    const Case cases[] = {{300, 150, 200, 100}, {0, 0, 0, 0}, {959, 719, 639, 479}, {-3, 10, -2, 6}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(SDL_WarpMouseGlobal(rect[0] + c.clientX, rect[1] + c.clientY), 0) << SDL_GetError();
+        int x = -99, y = -99;
+        EnterLibraryLock();
+        GetMousePosition(&x, &y);
+        LeaveLibraryLock();
+        EXPECT_EQ(x, c.x) << c.clientX;
+        EXPECT_EQ(y, c.y) << c.clientY;
+    }
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "library/core/window.h"
 #include "library/core/startup_seam.h"
 #include "log_capture.h"
+#include "work_folder.h"
 #include "platform/input/input.h"
 
 // Calls of the fake subsystems, in order.
@@ -84,15 +85,9 @@ inline void InstallRecordingSeam() {
 class StartupTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/core_start_XXXXXX";
-        dir_ = mkdtemp(pattern);
-        std::filesystem::current_path(dir_);
         // The second-start lock files go to the runtime folder: keep this test's in its own folder.
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        oldRuntime_ = runtime ? runtime : "";
-        hadRuntime_ = runtime != nullptr;
-        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        folder_.Enter("core_start_");
+        dir_ = folder_.Path();
         SeamTrace::Take();
         SeamTrace::GraphicsResult() = 0;
         SeamTrace::Chars().clear();
@@ -107,19 +102,14 @@ class StartupTest : public ::testing::Test {
         SetWindowTitle(title.c_str());
         EnterLibraryLock();
         SetMainWindowClassNameUnlocked(title.c_str());
+        SetWindowScale(1.0);
         LeaveLibraryLock();
     }
     void TearDown() override {
         EndLibrary();
         input::ClearInjectedKeys();
         ResetLibrarySeam();
-        std::filesystem::current_path(old_);
-        if (hadRuntime_)
-            setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
+        folder_.Leave();
     }
     std::string LogText() const {
         std::ifstream in(dir_ + "/Log.txt", std::ios::binary);
@@ -128,7 +118,5 @@ class StartupTest : public ::testing::Test {
     std::string dir_;
 
   private:
-    std::filesystem::path old_;
-    std::string oldRuntime_;
-    bool hadRuntime_ = false;
+    TestFolder folder_;
 };

@@ -1,0 +1,123 @@
+// A game-like frame through the public functions: 500 sprites loaded from PNG files (alpha
+// channel), half alpha-blended and half added, on the display path and in software rendering
+// mode. DrawFrame measures the drawing alone, DrawAndPresent the drawing and the present (the
+// vertical-blank wait runs on a clock that never sleeps, so only the work is measured).
+#include <benchmark/benchmark.h>
+#include <png.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "library/core/api.h"
+#include "library/graphics/api.h"
+#include "platform/display/display.h"
+
+namespace {
+
+constexpr int kSprites = 500, kSize = 32;
+
+uint64_t g_now = 0;
+uint64_t Now() { return g_now; }
+void SleepUntil(uint64_t until) {
+    if (until > g_now) g_now = until;
+}
+
+// A ball with a soft rim in one of four tints.
+void WriteSprite(const std::string& path, int tint) {
+    std::vector<uint8_t> rgba(kSize * kSize * 4);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const double dx = x - 15.5, dy = y - 15.5, r = std::sqrt(dx * dx + dy * dy);
+            uint8_t* p = &rgba[size_t(y * kSize + x) * 4];
+            p[0] = uint8_t(x * 8), p[1] = uint8_t(y * 8), p[2] = uint8_t(64 * tint);
+            p[3] = uint8_t(255.0 * std::fmin(1.0, std::fmax(0.0, (15.0 - r) / 3.0)));
+        }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = kSize;
+    image.height = kSize;
+    image.format = PNG_FORMAT_RGBA;
+    png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr);
+}
+
+// The library started windowed in a scratch folder with four sprite graphs, on one path.
+class Scene {
+  public:
+    explicit Scene(bool software) {
+        char pattern[] = "/tmp/bench_frame_XXXXXX";
+        dir_ = mkdtemp(pattern);
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        display::SetClock(Now, SleepUntil);
+        display::SetDepthBufferFails(software);
+        SetLogOutput(0);
+        ChangeWindowMode(1);
+        ok_ = InitLibrary() == 0;
+        for (int i = 0; i < 4 && ok_; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "s%d.png", i);
+            WriteSprite(name, i);
+            graphs_[i] = LoadGraphFromFile(name, 0);
+            ok_ = graphs_[i] != -1;
+        }
+    }
+    ~Scene() {
+        EndLibrary();
+        display::SetDepthBufferFails(false);
+        display::SetClock(nullptr, nullptr);
+        std::filesystem::current_path(old_);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    bool ok() const { return ok_; }
+    void Draw(int frame) const {
+        ClearScreen();
+        for (int i = 0; i < kSprites; ++i) {
+            SetDrawBlend(i % 2 ? 2 : 1, 200);
+            DrawGraphAt((i * 97 + frame) % (640 - kSize), (i * 61) % (480 - kSize), graphs_[i % 4], 1);
+        }
+        SetDrawBlend(0, 0);
+    }
+
+  private:
+    std::string dir_;
+    std::filesystem::path old_;
+    int graphs_[4] = {-1, -1, -1, -1};
+    bool ok_ = false;
+};
+
+void DrawFrame(benchmark::State& state) {
+    Scene scene(state.range(0) != 0);
+    if (!scene.ok()) {
+        state.SkipWithError("start-up or loading failed");
+        return;
+    }
+    int frame = 0;
+    for (auto _ : state) scene.Draw(frame++);
+    state.SetItemsProcessed(state.iterations() * kSprites);
+}
+
+void DrawAndPresent(benchmark::State& state) {
+    Scene scene(state.range(0) != 0);
+    if (!scene.ok()) {
+        state.SkipWithError("start-up or loading failed");
+        return;
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        scene.Draw(frame++);
+        PresentFrame();
+    }
+    state.SetItemsProcessed(state.iterations() * kSprites);
+}
+
+// Argument: 0 the display path, 1 software rendering mode.
+BENCHMARK(DrawFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawAndPresent)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

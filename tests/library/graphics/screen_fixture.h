@@ -1,0 +1,88 @@
+// Test helpers for drawing tests: the library started windowed and headless in a fresh folder, on
+// the DirectDraw path or (with the display's depth buffer refused) in software rendering mode, a
+// manual clock under the 60 Hz vertical blank, and the presented frame read back.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gl_pin.h"
+#include "library/core/api.h"
+#include "library/core/lock.h"
+#include "library/graphics/api.h"
+#include "library/graphics/screen.h"
+#include "platform/display/display.h"
+#include "work_folder.h"
+
+namespace screentest {
+
+// A clock that only moves when the library sleeps on it.
+inline uint64_t& ManualMicros() {
+    static uint64_t now = 1000000;
+    return now;
+}
+inline uint64_t ManualNow() { return ManualMicros(); }
+inline void ManualSleep(uint64_t until) {
+    if (until > ManualMicros()) ManualMicros() = until;
+}
+// The mode-change pause on the same clock, in milliseconds.
+inline uint32_t ManualMillis() { return uint32_t(ManualMicros() / 1000); }
+inline void ManualSleepMillis(uint32_t ms) { ManualMicros() += uint64_t(ms) * 1000; }
+
+enum class Path { DirectDraw, Software };
+inline const char* PathName(const ::testing::TestParamInfo<Path>& info) {
+    return info.param == Path::DirectDraw ? "DirectDraw" : "Software";
+}
+
+class ScreenTest : public ::testing::TestWithParam<Path> {
+  protected:
+    void SetUp() override {
+        folder_.Enter("gfx_screen_");
+        display::SetClock(ManualNow, ManualSleep);
+        SetModeChangeClock(ManualMillis, ManualSleepMillis);
+        display::SetDepthBufferFails(Software());
+        SetLogOutput(1);
+        ChangeWindowMode(Windowed() ? 1 : 0);
+        const std::string title = std::string("gfx-") +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                                  std::to_string(getpid());
+        SetWindowTitle(title.c_str());
+        ASSERT_EQ(InitLibrary(), 0);
+    }
+    void TearDown() override {
+        PinGlLibraries();
+        EndLibrary();
+        display::SetDepthBufferFails(false);
+        display::SetModeFilter(nullptr);
+        display::SetClock(nullptr, nullptr);
+        SetModeChangeClock(nullptr, nullptr);
+        folder_.Leave();
+    }
+    bool Software() const { return GetParam() == Path::Software; }
+    virtual bool Windowed() const { return true; }
+
+    static void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::ofstream out(name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    // The last presented frame (0x00RRGGBB, rows top to bottom).
+    static std::vector<uint32_t> Frame(int* width = nullptr, int* height = nullptr) {
+        int w = 0, h = 0;
+        const uint32_t* p = display::LastFrame(&w, &h);
+        if (width) *width = w;
+        if (height) *height = h;
+        return p ? std::vector<uint32_t>(p, p + size_t(w) * size_t(h)) : std::vector<uint32_t>();
+    }
+    static uint32_t At(const std::vector<uint32_t>& f, int x, int y) { return f[size_t(y) * 640 + size_t(x)]; }
+
+  private:
+    TestFolder folder_;
+};
+
+}  // namespace screentest
