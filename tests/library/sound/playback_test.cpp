@@ -4,6 +4,7 @@
 #include "library/sound/api.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +54,8 @@ class Playback : public SoundSystem {
     }
     // Loads bytes written to a file of the test's own.
     int Load(const std::vector<uint8_t>& file, int count = 3) {
-        const std::string path = "sound" + std::to_string(files_++) + ".wav";
+        // Each test runs in its own process beside others in the same folder: the name is its own.
+        const std::string path = "sound" + std::to_string(getpid()) + "_" + std::to_string(files_++) + ".wav";
         WriteFile(path.c_str(), file);
         int h = LoadSoundFile(path.c_str(), count, -1);
         std::remove(path.c_str());
