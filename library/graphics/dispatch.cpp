@@ -11,6 +11,7 @@
 #include "library/core/message.h"
 #include "library/core/number.h"
 #include "library/graphics/graph.h"
+#include "library/graphics/movie.h"
 #include "library/graphics/screen.h"
 #include "library/graphics/surface2d.h"
 #include "library/softrender/quad.h"
@@ -36,6 +37,7 @@ const GraphRecord* BeginGraphDraw(int graph, int* result) {
     if (!g) return nullptr;
     if (ds.blendGraph != -1 && CheckDrawSourceSize(g) != 0) return nullptr;
     WaitWhileInactive();
+    if (g->movieHandle != -1 && GetMovieRecord(g->movieHandle)) UpdateMovieFrame(graph, 0);
     if (SoftwareFront()) PrepareFrontScreenDraw();
     return g;
 }

@@ -11,6 +11,7 @@
 #include "library/core/memory.h"
 #include "library/core/message.h"
 #include "library/graphics/graphload.h"
+#include "library/graphics/movie.h"
 #include "library/graphics/screen.h"
 #include "library/graphics/surface2d.h"
 #include "library/softrender/blendtables.h"
@@ -149,6 +150,7 @@ int DeleteGraphHandleUnlocked(int handle, int logFlag) {
         SetDrawArea(0, 0, w, h);
     }
     if (ds.blendGraph == handle) ds.blendGraph = -1;
+    CloseGraphMovie(handle);
     DeleteGraphSurfaces2D(g);
     if (logFlag) LogPrintf(SJ("グラフィック %s の削除"), g->fileName);
     if (g->ownedBuffer) FreeMemory(g->ownedBuffer);

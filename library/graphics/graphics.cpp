@@ -8,6 +8,7 @@
 #include "library/graphics/dispatch.h"
 #include "library/graphics/graph.h"
 #include "library/graphics/graphload.h"
+#include "library/graphics/movie.h"
 #include "library/graphics/screen.h"
 #include "library/graphics/surface2d.h"
 #include "platform/display/display.h"
@@ -99,6 +100,7 @@ int RestartGraphicsSystem() {
     ClearScreenUnlocked();
     PresentFrameUnlocked();
     RestoreAllGraphsAndFonts();
+    ReopenAllMovies();
     LogIndentOut();
     return 0;
 }
@@ -142,6 +144,9 @@ void RegisterGraphicsSeams() {
     s.RestartGraphicsSystem = RestartGraphicsSystem;
     s.RestoreAllGraphSurfaces = RestoreAllGraphSurfaces;
     s.RestoreAllSurface2D = RestoreAllSurface2D;
+    s.PlayAllGraphMovies = PlayAllGraphMovies;
+    s.PauseAllGraphMovies = PauseAllGraphMovies;
+    s.ReleaseAllMovies = ReleaseAllMovies;
     s.GetDisplayModeChanged = IsDisplayModeChanged;
     s.HasDirectDrawObject = [] { return GetScreenState().object; };
     s.GetGdiOutputMode = GetGdiOutputMode;

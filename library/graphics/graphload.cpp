@@ -9,6 +9,7 @@
 #include "library/core/message.h"
 #include "library/graphics/graph.h"
 #include "library/graphics/imageload.h"
+#include "library/graphics/movie.h"
 #include "library/graphics/screen.h"
 #include "library/graphics/surface2d.h"
 #include "platform/sys/codepage.h"
@@ -103,8 +104,37 @@ int SetGraphFileName(int handle, const char* name) {
     return 0;
 }
 
+namespace {
+
+// A file that exists but that no decoder accepts may be a movie: it is played into a graph of its
+// frame size, made in the screen's depth in memory.
+int LoadMovieGraph(const char* path, int want3D, int surfaceKind) {
+    int width = 0, height = 0;
+    const int movieHandle = OpenMovieToGraph(path, &width, &height, surfaceKind);
+    if (movieHandle == -1) {
+        LogPrintf(SJ("右記のグラフィックファイルのロードに失敗しました：%s \n"), path);
+        return -1;
+    }
+    DrawState& ds = GetDrawState();
+    const int savedDepth = ds.newGraphDepth, savedSystemMem = ds.newGraphSystemMem;
+    const int depth = GetScreenState().depth;
+    ds.newGraphDepth = depth ? depth : 16;
+    ds.newGraphSystemMem = 1;
+    const int handle = CreateGraphOfSize(width, height, want3D, 0, 0);
+    ds.newGraphDepth = savedDepth;
+    ds.newGraphSystemMem = savedSystemMem;
+    if (handle == -1) {
+        LogPrintf(SJ("右記のグラフィックファイルの格納用グラフィック領域の作成に失敗しました：%s"), path);
+        CloseMovieHandle(movieHandle);
+        return -1;
+    }
+    BindMovieToGraph(movieHandle, handle);
+    return handle;
+}
+
+}  // namespace
+
 int LoadGraphFromFileEx(const char* path, int want3D, int turn, int movieFlag) {
-    (void)movieFlag;
     if (GetDrawState().drawDisabled || !path) return -1;
     EndScene3D();
     WaitWhileInactive();
@@ -114,11 +144,7 @@ int LoadGraphFromFileEx(const char* path, int want3D, int turn, int movieFlag) {
         LogPrintf(SJ("グラフィックファイル %s がありません"), path);
         return -1;
     }
-    if (r < 0) {
-        // Movies are not played into graphs here: an undecodable file fails as a load failure.
-        LogPrintf(SJ("右記のグラフィックファイルのロードに失敗しました：%s \n"), path);
-        return -1;
-    }
+    if (r < 0) return LoadMovieGraph(path, want3D, movieFlag);
     GraphImage* a = r == 0 ? &alpha : nullptr;
     if (turn == 1) {
         ConvertGraphImageInPlace(&image);

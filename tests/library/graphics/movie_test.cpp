@@ -1,0 +1,307 @@
+// Movies as graphs: a clip written by the test opens through graph loading, stays still while
+// paused, plays frame by frame into its graph when drawn and ends; archive members play from a
+// temporary copy that never outlives the movie; files that are no movies are refused cleanly; the
+// table limit; the restart pair and the activation pair.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "library/core/archivepack.h"
+#include "library/core/lock.h"
+#include "library/graphics/graph.h"
+#include "library/graphics/graphload.h"
+#include "library/graphics/movie.h"
+#include "platform/sys/codepage.h"
+#include "screen_fixture.h"
+#include "tests/platform/movie/clip_writer.h"
+
+using namespace screentest;
+
+namespace {
+
+// Eight 16 x 16 frames at 10 a second, each a solid colour of its own.
+const std::vector<uint32_t> kColours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF,
+                                        0xFFFF00, 0x00FFFF, 0xFF00FF, 0x808080};
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class GraphMovieTest : public ScreenTest {
+  protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        // Temporary copies land in a folder of the test's own, so that leftovers can be counted.
+        const char* old = std::getenv("TMPDIR");
+        hadTmp_ = old != nullptr;
+        if (old) oldTmp_ = old;
+        tmpDir_ = std::filesystem::current_path() / "tmpdir";
+        std::filesystem::create_directory(tmpDir_);
+        setenv("TMPDIR", tmpDir_.c_str(), 1);
+        ASSERT_TRUE(cliptest::WriteClip("clip.bin", 16, 16, kColours, 10, false));
+    }
+    void TearDown() override {
+        if (hadTmp_)
+            setenv("TMPDIR", oldTmp_.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        ScreenTest::TearDown();
+    }
+
+    int TempFiles() const {
+        return int(std::distance(std::filesystem::directory_iterator(tmpDir_), std::filesystem::directory_iterator()));
+    }
+    static bool LogHas(const char* utf8) {
+        const auto log = ReadAll("Log.txt");
+        return std::string(log.begin(), log.end()).find(SJ(utf8)) != std::string::npos;
+    }
+    static MovieRecord* MovieOf(int graph) {
+        LibraryLockScope lock;
+        const GraphRecord* g = GetGraphRecord(graph);
+        return g ? GetMovieRecord(g->movieHandle) : nullptr;
+    }
+    static int Locked(int (*f)(int), int graph) {
+        LibraryLockScope lock;
+        return f(graph);
+    }
+    static int Locked(int (*f)()) {
+        LibraryLockScope lock;
+        return f();
+    }
+    static int MovieCount() {
+        LibraryLockScope lock;
+        return GetMovieCount();
+    }
+    // Draws graph at (0, 0) and presents; the colour at (1, 1).
+    static uint32_t Show(int graph) {
+        EXPECT_EQ(ClearScreen(), 0);
+        EXPECT_EQ(DrawGraphAt(0, 0, graph, 0), 0);
+        EXPECT_EQ(PresentFrame(), 0);
+        return At(Frame(), 1, 1);
+    }
+    // Plays graph's movie to its end, drawing it every 20 ms; the colours shown, in order, without repeats.
+    std::vector<uint32_t> PlayToEnd(int graph) {
+        EXPECT_EQ(Locked(PlayGraphMovie, graph), 0);
+        std::vector<uint32_t> shown;
+        for (int i = 0; i < 150 && MovieOf(graph)->playing; ++i) {
+            const uint32_t c = Show(graph);
+            if (shown.empty() || shown.back() != c) shown.push_back(c);
+            usleep(20000);
+        }
+        const uint32_t c = Show(graph);
+        if (shown.empty() || shown.back() != c) shown.push_back(c);
+        return shown;
+    }
+
+    std::filesystem::path tmpDir_;
+    std::string oldTmp_;
+    bool hadTmp_ = false;
+};
+
+TEST_P(GraphMovieTest, AClipPlaysIntoItsGraphOnlyWhilePlayingAndEnds) {
+    const int g = LoadGraphFromFile("clip.bin", 0);
+    ASSERT_NE(g, -1);
+    int w = 0, h = 0;
+    ASSERT_EQ(GetGraphSize(g, &w, &h), 0);
+    EXPECT_EQ(w, 16);
+    EXPECT_EQ(h, 16);
+    EXPECT_EQ(MovieCount(), 1);
+    EXPECT_EQ(TempFiles(), 0);
+    // Paused, drawing leaves the graph as it was, however much time passes.
+    const uint32_t still = Show(g);
+    usleep(250000);
+    EXPECT_EQ(Show(g), still);
+
+    const auto shown = PlayToEnd(g);
+    EXPECT_EQ(MovieOf(g)->playing, 0);
+    // Frames arrive in order: every colour shown is a frame's, later ones after earlier ones.
+    size_t next = 0;
+    for (const uint32_t c : shown) {
+        if (c == still) continue;
+        auto it = std::find(kColours.begin() + long(next), kColours.end(), c);
+        ASSERT_NE(it, kColours.end()) << std::hex << c;
+        next = size_t(it - kColours.begin());
+    }
+    EXPECT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown.back(), kColours.back());
+    // An ended movie keeps its last frame; playing it again does not bring frames back.
+    EXPECT_EQ(Locked(PlayGraphMovie, g), 0);
+    EXPECT_EQ(Show(g), kColours.back());
+
+    EXPECT_EQ(DeleteGraphHandle(g, 0), 0);
+    EXPECT_EQ(MovieCount(), 0);
+}
+
+TEST_P(GraphMovieTest, AnArchiveMemberPlaysFromACopyThatGoesWithItsGraph) {
+    ArchivePackNode clip{"clip.bin", false, ReadAll("clip.bin"), 0, 0, {}};
+    ArchivePackNode junk{"junk.bin", false, std::vector<uint8_t>(3000, 0x5A), 0, 0, {}};
+    ASSERT_TRUE(cliptest::WriteClip("sound.bin", 0, 0, kColours, 10, true));
+    ArchivePackNode sound{"sound.bin", false, ReadAll("sound.bin"), 0, 0, {}};
+    ArchivePackNode mov{"mov", true, {}, 0, 0, {clip, junk, sound}};
+    ArchivePackNode root{"", true, {}, 0, 0, {mov}};
+    ArchivePackOptions options;
+    options.keyString = "Reel4Moth";
+    std::vector<uint8_t> image;
+    std::string error;
+    ASSERT_EQ(BuildArchiveImage(root, options, &image, &error), 0) << error;
+    WriteFile("Data.dat", image);
+    ASSERT_EQ(SetArchiveExtension("dat"), 0);
+    ASSERT_EQ(SetArchiveKeyString("Reel4Moth"), 0);
+
+    const int g = LoadGraphFromFile("Data/mov/clip.bin", 0);
+    ASSERT_NE(g, -1);
+    EXPECT_EQ(TempFiles(), 1);
+    EXPECT_EQ(MovieOf(g)->tempFile, 1);
+    // A graph derived from the movie's graph shows the movie but does not own it.
+    EnterLibraryLock();
+    const int part = DeriveGraph(0, 0, 8, 8, g);
+    LeaveLibraryLock();
+    ASSERT_NE(part, -1);
+    const auto shown = PlayToEnd(part);
+    EXPECT_EQ(shown.back(), kColours.back());
+    EXPECT_EQ(DeleteGraphHandle(part, 0), 0);
+    EXPECT_EQ(MovieCount(), 1);
+    EXPECT_EQ(TempFiles(), 1);
+    EXPECT_EQ(Show(g), kColours.back());
+    EXPECT_EQ(DeleteGraphHandle(g, 0), 0);
+    EXPECT_EQ(MovieCount(), 0);
+    EXPECT_EQ(TempFiles(), 0);
+
+    // Members that are no movies fail, before or after their copy was opened, and leave no copy.
+    EXPECT_EQ(LoadGraphFromFile("Data/mov/junk.bin", 0), -1);
+    EXPECT_TRUE(LogHas("ファイル:Data/mov/junk.bin が開けませんでした"));
+    EXPECT_EQ(LoadGraphFromFile("Data/mov/sound.bin", 0), -1);
+    EXPECT_TRUE(LogHas("動画ファイルではない可能性があります！"));
+    EXPECT_EQ(TempFiles(), 0);
+    EXPECT_EQ(MovieCount(), 0);
+}
+
+TEST_P(GraphMovieTest, FilesThatAreNoMoviesAreRefusedWithTheirLine) {
+    std::vector<uint8_t> noise(4096);
+    uint32_t x = 12345;
+    for (auto& b : noise) b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
+    WriteFile("noise.bin", noise);
+    ASSERT_TRUE(cliptest::WritePng("whole.png", 32, 32, 0x336699));
+    auto png = ReadAll("whole.png");
+    png.resize(png.size() / 2);
+    WriteFile("cut.png", png);
+    ASSERT_TRUE(cliptest::WriteClip("sound.mkv", 0, 0, kColours, 10, true));
+    struct Case {
+        const char* file;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"noise.bin", "ファイル:noise.bin が開けませんでした"},
+        {"cut.png", "動画ファイルではない可能性があります！"}, // a damaged picture is no one-frame movie
+        {"sound.mkv", "動画ファイルではない可能性があります！"},
+    };
+    const int graphs = [] {
+        LibraryLockScope lock;
+        return GetGraphCount();
+    }();
+    for (const Case& c : cases) {
+        std::remove("Log.txt");
+        EXPECT_EQ(LoadGraphFromFile(c.file, 0), -1) << c.file;
+        EXPECT_TRUE(LogHas(c.line)) << c.file;
+        EXPECT_TRUE(LogHas("ムービーファイルオープン処理時にエラーが発生しました")) << c.file;
+        EXPECT_TRUE(LogHas((std::string("右記のグラフィックファイルのロードに失敗しました：") + c.file).c_str()))
+            << c.file;
+        EXPECT_EQ(TempFiles(), 0) << c.file;
+        EXPECT_EQ(MovieCount(), 0) << c.file;
+    }
+    LibraryLockScope lock;
+    EXPECT_EQ(GetGraphCount(), graphs);
+}
+
+TEST_P(GraphMovieTest, TheHundredAndFirstMovieIsRefused) {
+    std::vector<int> graphs;
+    for (int i = 0; i < 100; ++i) {
+        graphs.push_back(LoadGraphFromFile("clip.bin", 0));
+        ASSERT_NE(graphs.back(), -1) << i;
+    }
+    EXPECT_EQ(LoadGraphFromFile("clip.bin", 0), -1);
+    EXPECT_EQ(MovieCount(), 100);
+    // A freed slot is taken again.
+    EXPECT_EQ(DeleteGraphHandle(graphs[40], 0), 0);
+    graphs[40] = LoadGraphFromFile("clip.bin", 0);
+    EXPECT_NE(graphs[40], -1);
+    for (const int g : graphs) EXPECT_EQ(DeleteGraphHandle(g, 0), 0);
+    EXPECT_EQ(MovieCount(), 0);
+}
+
+TEST_P(GraphMovieTest, ARestartResumesEveryMovieThatCanBeOpenedAgain) {
+    ASSERT_TRUE(cliptest::WriteClip("gone.bin", 16, 16, kColours, 10, false));
+    const int gone = LoadGraphFromFile("gone.bin", 0);
+    const int a = LoadGraphFromFile("clip.bin", 0);
+    const int b = LoadGraphFromFile("clip.bin", 0);
+    ASSERT_NE(gone, -1);
+    ASSERT_NE(a, -1);
+    ASSERT_NE(b, -1);
+    ASSERT_EQ(Locked(PlayGraphMovie, a), 0);
+    usleep(350000);
+    Show(a);
+    ASSERT_EQ(Locked(ReleaseAllMovies), 0);
+    const int64_t saved = MovieOf(a)->savedTime;
+    EXPECT_GE(saved, 300000);
+    EXPECT_EQ(MovieOf(a)->stream, nullptr);
+    // Drawing a released movie's graph is harmless.
+    EXPECT_EQ(DrawGraphAt(0, 0, a, 0), 0);
+    // The first movie cannot come back; the ones after it do, each in its state.
+    std::filesystem::remove("gone.bin");
+    EXPECT_EQ(Locked(ReopenAllMovies), -1);
+    EXPECT_EQ(MovieOf(gone)->stream, nullptr);
+    ASSERT_NE(MovieOf(a)->stream, nullptr);
+    ASSERT_NE(MovieOf(b)->stream, nullptr);
+    EXPECT_EQ(MovieOf(a)->playing, 1);
+    EXPECT_EQ(MovieOf(b)->playing, 0);
+    const auto shown = PlayToEnd(a);
+    // Resumed past its third frame: the first three never show again.
+    for (const uint32_t c : shown) {
+        EXPECT_NE(c, kColours[0]);
+        EXPECT_NE(c, kColours[1]);
+    }
+    EXPECT_EQ(shown.back(), kColours.back());
+    // A whole graphics restart with its release before it keeps the handles and the movies.
+    ASSERT_EQ(Locked(ReleaseAllMovies), 0);
+    ASSERT_EQ(Locked(RestartGraphicsSystem), 0);
+    EXPECT_NE(MovieOf(b)->stream, nullptr);
+    EXPECT_EQ(PlayToEnd(b).back(), kColours.back());
+    EXPECT_EQ(DeleteGraphHandle(gone, 0), 0);
+    EXPECT_EQ(DeleteGraphHandle(a, 0), 0);
+    EXPECT_EQ(DeleteGraphHandle(b, 0), 0);
+    EXPECT_EQ(MovieCount(), 0);
+}
+
+TEST_P(GraphMovieTest, ActivationResumesOnlyWhatDeactivationPaused) {
+    const int a = LoadGraphFromFile("clip.bin", 0);
+    const int b = LoadGraphFromFile("clip.bin", 0);
+    const int c = LoadGraphFromFile("clip.bin", 0);
+    ASSERT_EQ(Locked(PlayGraphMovie, a), 0);
+    ASSERT_EQ(Locked(PlayGraphMovie, b), 0);
+    ASSERT_EQ(Locked(PauseGraphMovie, b), 0);
+    ASSERT_EQ(Locked(PauseAllGraphMovies), 0);
+    EXPECT_EQ(MovieOf(a)->playing, 0);
+    ASSERT_EQ(Locked(PlayAllGraphMovies), 0);
+    EXPECT_EQ(MovieOf(a)->playing, 1);
+    EXPECT_EQ(MovieOf(b)->playing, 0);
+    EXPECT_EQ(MovieOf(c)->playing, 0);
+    // A graph without a movie, and a bad handle.
+    const int plain = [] {
+        LibraryLockScope lock;
+        return MakeScreenFormatGraph(8, 8, 1);
+    }();
+    ASSERT_NE(plain, -1);
+    EXPECT_EQ(Locked(PlayGraphMovie, plain), 0);
+    EXPECT_EQ(Locked(PlayGraphMovie, -1), -1);
+    EXPECT_EQ(Locked(PauseGraphMovie, 12345), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, GraphMovieTest, ::testing::Values(Path::DirectDraw, Path::Software), PathName);
+
+}  // namespace
