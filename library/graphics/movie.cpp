@@ -327,6 +327,9 @@ int ReopenAllMovies() {
             continue;
         }
         movie::Seek(m->stream, m->savedTime);
+        // The restart emptied the graph's pixels: the frame at the saved time goes back at once,
+        // also for a paused movie, which no draw would update.
+        UpdateMovieFrame(m->ownerGraph, 1);
         if (m->playing) movie::Play(m->stream);
     }
     return result;

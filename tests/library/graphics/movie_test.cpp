@@ -267,10 +267,18 @@ TEST_P(GraphMovieTest, ARestartResumesEveryMovieThatCanBeOpenedAgain) {
         EXPECT_NE(c, kColours[1]);
     }
     EXPECT_EQ(shown.back(), kColours.back());
-    // A whole graphics restart with its release before it keeps the handles and the movies.
+    // A whole graphics restart with its release before it keeps the handles and the movies, and a
+    // paused movie's graph shows its frame again although the restart emptied it.
+    ASSERT_EQ(Locked(PlayGraphMovie, b), 0);
+    usleep(250000);
+    const uint32_t paused = Show(b);
+    ASSERT_EQ(Locked(PauseGraphMovie, b), 0);
+    EXPECT_EQ(Show(b), paused);
+    EXPECT_NE(paused, kColours[0]);
     ASSERT_EQ(Locked(ReleaseAllMovies), 0);
     ASSERT_EQ(Locked(RestartGraphicsSystem), 0);
     EXPECT_NE(MovieOf(b)->stream, nullptr);
+    EXPECT_EQ(Show(b), paused);
     EXPECT_EQ(PlayToEnd(b).back(), kColours.back());
     EXPECT_EQ(DeleteGraphHandle(gone, 0), 0);
     EXPECT_EQ(DeleteGraphHandle(a, 0), 0);
