@@ -12,6 +12,7 @@
 #include <set>
 
 #include "library/core/archivepack.h"
+#include "library/core/clock.h"
 #include "library/core/lock.h"
 #include "library/graphics/graph.h"
 #include "library/graphics/graphload.h"
@@ -136,6 +137,31 @@ TEST_P(GraphMovieTest, AClipPlaysIntoItsGraphOnlyWhilePlayingAndEnds) {
 
     EXPECT_EQ(DeleteGraphHandle(g, 0), 0);
     EXPECT_EQ(MovieCount(), 0);
+}
+
+TEST_P(GraphMovieTest, DrawsTakeAtMostOneFramePerPresentOr18Ms) {
+    // 200 frames a second: a new frame is due every 5 ms.
+    ASSERT_TRUE(cliptest::WriteClip("fast.bin", 16, 16, std::vector<uint32_t>(100, 0x204060), 200, false));
+    const int g = LoadGraphFromFile("fast.bin", 0);
+    ASSERT_NE(g, -1);
+    ASSERT_EQ(Locked(PlayGraphMovie, g), 0);
+    usleep(20000);
+    ASSERT_EQ(DrawGraphAt(0, 0, g, 0), 0);
+    const int64_t taken = MovieOf(g)->lastUpdateMs;
+    ASSERT_NE(taken, -1);
+    const uint64_t start = GetMicroTime(0);
+    // Without a present, no frame is taken until 18 ms have passed since the last one.
+    while (GetMicroTime(0) - start < 12000) {
+        ASSERT_EQ(DrawGraphAt(0, 0, g, 0), 0);
+        const int64_t last = MovieOf(g)->lastUpdateMs;
+        EXPECT_TRUE(last == taken || last - taken >= 18) << last - taken;
+        usleep(1000);
+    }
+    // A presented frame lets the next draw take the newest frame at once.
+    ASSERT_EQ(PresentFrame(), 0);
+    usleep(10000);
+    ASSERT_EQ(DrawGraphAt(0, 0, g, 0), 0);
+    EXPECT_NE(MovieOf(g)->lastUpdateMs, taken);
 }
 
 TEST_P(GraphMovieTest, AnArchiveMemberPlaysFromACopyThatGoesWithItsGraph) {
