@@ -301,6 +301,37 @@ TEST_P(DrawTest, BlendModesAndBrightness) {
     ExpectGolden("blend", f);
 }
 
+TEST_P(DrawTest, MultiplyBlendAndSamplingSetting) {
+    const int g = LoadPicture();
+    ASSERT_NE(g, -1);
+    ASSERT_EQ(DrawBoxShape(0, 0, 20, 20, GetColorCode(0x80, 0x80, 0x80), 1), 0);
+    ASSERT_EQ(DrawBoxShape(100, 0, 120, 20, GetColorCode(255, 255, 255), 1), 0);
+    // Multiply ignores the parameter: the destination scaled by the picture.
+    ASSERT_EQ(SetDrawBlend(4, 0), 0);
+    ASSERT_EQ(DrawGraphAt(0, 0, g, 0), 0);
+    ASSERT_EQ(DrawGraphAt(100, 0, g, 0), 0);
+    ASSERT_EQ(DrawGraphAt(200, 0, g, 0), 0);  // over black: stays black
+    ASSERT_EQ(SetDrawBlend(0, 0), 0);
+    // Linear sampling is a Direct3D setting: drawn without it, a scaled picture keeps its pixels.
+    EXPECT_EQ(GetDrawSampling(), 0);
+    ASSERT_EQ(SetDrawSampling(1), 0);
+    EXPECT_EQ(GetDrawSampling(), 1);
+    ASSERT_EQ(DrawGraphRotated(308, 8, 2.0, 0.0, g, 0, 0), 0);
+    ASSERT_EQ(SetDrawSampling(0), 0);
+    ASSERT_EQ(DrawGraphRotated(408, 8, 2.0, 0.0, g, 0, 0), 0);
+    ASSERT_EQ(PresentFrame(), 0);
+    const auto f = Frame();
+    const uint32_t p = PictureAt(4, 6);  // 0x80C040
+    EXPECT_TRUE(Near(At(f, 4, 6), 0x406020));    // halved by the grey
+    EXPECT_TRUE(Near(At(f, 10, 15), 0x808080));  // grey outside the picture
+    EXPECT_TRUE(Near(At(f, 104, 6), p));         // white keeps the picture
+    EXPECT_EQ(At(f, 204, 6), 0u);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(At(f, 300 + x, y), At(f, 400 + x, y)) << x << ", " << y;
+    EXPECT_EQ(At(f, 300, 0), PictureAt(0, 0));
+    EXPECT_EQ(At(f, 301, 0), PictureAt(0, 0));  // no filtering between neighbours
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, DrawTest, ::testing::Values(Path::DirectDraw, Path::Software), PathName);
 
 }  // namespace
