@@ -234,6 +234,17 @@ int GetVerticalBlankStatus() {
 
 // --- Presentation ---
 
+Placement PlaceFrame(int clientWidth, int clientHeight, int scaledWidth, int scaledHeight) {
+    // Scaled to the asked size, then fitted into the client area keeping the aspect (letterbox).
+    double fit = std::min(1.0, std::min(double(clientWidth) / scaledWidth, double(clientHeight) / scaledHeight));
+    if (clientWidth > scaledWidth * 1.5 || clientHeight > scaledHeight * 1.5)  // full screen: fill the desktop
+        fit = std::min(double(clientWidth) / scaledWidth, double(clientHeight) / scaledHeight);
+    const int dw = int(scaledWidth * fit), dh = int(scaledHeight * fit);
+    // At the asked size the frame sits at the client area's top-left.
+    return {(clientWidth - dw) / 2 > 0 && fit != 1.0 ? (clientWidth - dw) / 2 : 0,
+            (clientHeight - dh) / 2 > 0 && fit != 1.0 ? (clientHeight - dh) / 2 : 0, dw, dh};
+}
+
 int Present(Surface* surface, int scaledWidth, int scaledHeight) {
     if (!surface) return -1;
     return PresentPixels(surface->sdl->pixels, surface->sdl->pitch, surface->sdl->w, surface->sdl->h, surface->bits,
@@ -274,13 +285,8 @@ int PresentPixels(const void* pixels, int pitch, int w, int h, int bits, int sca
     int cw = 0, ch = 0;
     SDL_GetRendererOutputSize(g_renderer, &cw, &ch);
     if (scaledWidth <= 0 || scaledHeight <= 0) scaledWidth = w, scaledHeight = h;
-    // Scaled to the asked size, then fitted into the client area keeping the aspect (letterbox).
-    double fit = std::min(1.0, std::min(double(cw) / scaledWidth, double(ch) / scaledHeight));
-    if (cw > scaledWidth * 1.5 || ch > scaledHeight * 1.5)  // full screen: fill the desktop's height
-        fit = std::min(double(cw) / scaledWidth, double(ch) / scaledHeight);
-    const int dw = int(scaledWidth * fit), dh = int(scaledHeight * fit);
-    SDL_Rect dst{(cw - dw) / 2 > 0 && fit != 1.0 ? (cw - dw) / 2 : 0, (ch - dh) / 2 > 0 && fit != 1.0 ? (ch - dh) / 2 : 0,
-                 dw, dh};
+    const Placement at = PlaceFrame(cw, ch, scaledWidth, scaledHeight);
+    SDL_Rect dst{at.x, at.y, at.w, at.h};
     SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
     SDL_RenderClear(g_renderer);
     SDL_RenderCopy(g_renderer, g_texture, nullptr, &dst);

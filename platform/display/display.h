@@ -95,6 +95,14 @@ int GetVerticalBlankStatus();
 int Present(Surface* surface, int scaledWidth, int scaledHeight);
 // The same from pixels in 16-bit R5G6B5 or 32-bit X8R8G8B8.
 int PresentPixels(const void* pixels, int pitch, int width, int height, int bits, int scaledWidth, int scaledHeight);
+// Where Present puts a frame asked at scaledWidth x scaledHeight in a client area of the given size:
+// at the client's top-left when it fits; scaled down to fit a smaller client; in full screen (a
+// client area more than half as large again) scaled up as far as the aspect allows and centred,
+// the bars black.
+struct Placement {
+    int x, y, w, h;
+};
+Placement PlaceFrame(int clientWidth, int clientHeight, int scaledWidth, int scaledHeight);
 // The last presented frame as 0x00RRGGBB pixels, rows top to bottom; null and 0 x 0 before any.
 const uint32_t* LastFrame(int* width, int* height);
 uint64_t PresentCount();

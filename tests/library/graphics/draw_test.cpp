@@ -1,9 +1,14 @@
 // Pictures loaded from files, drawn through the public functions and read back from the presented
 // frame, on the DirectDraw path and in software rendering mode alike.
+#include <png.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <string>
 
 #include "image_fixtures.h"
 #include "library/core/archivepack.h"
@@ -48,27 +53,128 @@ uint64_t Checksum(const std::vector<uint32_t>& f) {
     return h;
 }
 
+// Golden pictures: the part of the frame a scene draws on, kept as a PNG beside this file. A missing
+// picture is made from the frame of the run (check it in after looking at it); a picture that
+// differs is explained by the differing pixels and left, with a picture of the differences, in the
+// folder the tests run in.
+const std::filesystem::path kRunFolder = std::filesystem::current_path();
+
+struct Crop {
+    int x, y, w, h;
+};
+
+std::vector<uint32_t> Cut(const std::vector<uint32_t>& f, const Crop& c) {
+    std::vector<uint32_t> out;
+    for (int y = c.y; y < c.y + c.h; ++y)
+        for (int x = c.x; x < c.x + c.w; ++x) out.push_back(f[size_t(y) * 640 + size_t(x)]);
+    return out;
+}
+
+bool WritePicture(const std::string& path, int w, int h, const std::vector<uint32_t>& px) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(w);
+    image.height = png_uint_32(h);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb;
+    for (uint32_t p : px) {
+        rgb.push_back(uint8_t(p >> 16));
+        rgb.push_back(uint8_t(p >> 8));
+        rgb.push_back(uint8_t(p));
+    }
+    return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
+bool ReadPicture(const std::string& path, int* w, int* h, std::vector<uint32_t>* px) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+    *w = int(image.width);
+    *h = int(image.height);
+    px->clear();
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        px->push_back(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
+    return true;
+}
+
+::testing::AssertionResult MatchesPicture(const std::string& scene, const std::string& path,
+                                          const std::vector<uint32_t>& frame, const Crop& c) {
+    const std::vector<uint32_t> got = Cut(frame, c);
+    const std::string file = std::string(SV_TEST_SOURCE_DIR) + "/golden/" + scene + ".png";
+    int w = 0, h = 0;
+    std::vector<uint32_t> want;
+    if (!std::filesystem::exists(file)) {
+        std::filesystem::create_directories(std::string(SV_TEST_SOURCE_DIR) + "/golden");
+        // Both paths may make it at once: each writes a file of its own and renames it.
+        const std::string part = file + "." + path;
+        if (!WritePicture(part, c.w, c.h, got)) return ::testing::AssertionFailure() << "cannot write " << file;
+        std::filesystem::rename(part, file);
+        std::printf("made the golden picture %s\n", file.c_str());
+        return ::testing::AssertionSuccess();
+    }
+    if (!ReadPicture(file, &w, &h, &want)) return ::testing::AssertionFailure() << "cannot read " << file;
+    if (w != c.w || h != c.h)
+        return ::testing::AssertionFailure() << file << " is " << w << " x " << h << ", the scene's part " << c.w
+                                             << " x " << c.h;
+    int count = 0, x1 = c.w, y1 = c.h, x2 = -1, y2 = -1;
+    std::string first;
+    std::vector<uint32_t> diff(got.size(), 0);
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            const size_t i = size_t(y) * size_t(c.w) + size_t(x);
+            if (got[i] == want[i]) continue;
+            diff[i] = 0xFF00FF;
+            if (count++ < 5) {
+                char text[64];
+                std::snprintf(text, sizeof text, " (%d, %d) 0x%06x for 0x%06x;", c.x + x, c.y + y, got[i], want[i]);
+                first += text;
+            }
+            x1 = std::min(x1, x);
+            y1 = std::min(y1, y);
+            x2 = std::max(x2, x);
+            y2 = std::max(y2, y);
+        }
+    if (count == 0) return ::testing::AssertionSuccess();
+    const std::string stem = (kRunFolder / (scene + "-" + path)).string();
+    WritePicture(stem + ".actual.png", c.w, c.h, got);
+    WritePicture(stem + ".diff.png", c.w, c.h, diff);
+    return ::testing::AssertionFailure() << scene << ": " << count << " pixels differ within (" << c.x + x1 << ", "
+                                         << c.y + y1 << ")-(" << c.x + x2 << ", " << c.y + y2 << "):" << first
+                                         << " see " << stem << ".actual.png and .diff.png";
+}
+
 class DrawTest : public ScreenTest {
   protected:
     int LoadPicture() {
         WriteFile("pic.bmp", Picture());
         return LoadGraphFromFile("pic.bmp", 0);
     }
-    // Compares the frame's checksum with the recorded one of the scene: both paths present the very
-    // same frame.
+    // Compares the frame with the scene's golden picture and the whole frame's recorded checksum:
+    // both paths present the very same frame.
     void ExpectGolden(const char* scene, const std::vector<uint32_t>& f) {
-        static const std::map<std::string, uint64_t> golden = {
-            {"plain", 0xfcf72629f251f183ull},
-            {"sourceRect", 0xf08dc1f989059583ull},
-            {"rotated", 0x9383b47b72144783ull},
-            {"blend", 0x9a4f88ec52ac23f3ull},
+        struct Golden {
+            uint64_t checksum;
+            Crop crop;
+        };
+        static const std::map<std::string, Golden> golden = {
+            {"plain", {0xfcf72629f251f183ull, {0, 0, 32, 32}}},
+            {"sourceRect", {0xf08dc1f989059583ull, {196, 46, 138, 268}}},
+            {"rotated", {0x9383b47b72144783ull, {88, 88, 224, 24}}},
+            {"blend", {0x9a4f88ec52ac23f3ull, {0, 0, 420, 24}}},
         };
         const std::string key = scene;
         const auto it = golden.find(key);
         char text[40];
         std::snprintf(text, sizeof text, "0x%016llxull", static_cast<unsigned long long>(Checksum(f)));
-        if (it == golden.end()) ADD_FAILURE() << "no golden for " << key << ": " << text;
-        else EXPECT_EQ(Checksum(f), it->second) << key << " now " << text;
+        if (it == golden.end()) {
+            ADD_FAILURE() << "no golden for " << key << ": " << text;
+            return;
+        }
+        EXPECT_TRUE(MatchesPicture(key, PathName({GetParam(), 0}), f, it->second.crop));
+        EXPECT_EQ(Checksum(f), it->second.checksum) << key << " now " << text;
     }
 };
 
@@ -193,6 +299,37 @@ TEST_P(DrawTest, BlendModesAndBrightness) {
     EXPECT_TRUE(Near(At(f, 304, 6), 0x806000));                 // brightness 255, 128, 0
     EXPECT_EQ(At(f, 404, 6), p);                                // plain again
     ExpectGolden("blend", f);
+}
+
+TEST_P(DrawTest, MultiplyBlendAndSamplingSetting) {
+    const int g = LoadPicture();
+    ASSERT_NE(g, -1);
+    ASSERT_EQ(DrawBoxShape(0, 0, 20, 20, GetColorCode(0x80, 0x80, 0x80), 1), 0);
+    ASSERT_EQ(DrawBoxShape(100, 0, 120, 20, GetColorCode(255, 255, 255), 1), 0);
+    // Multiply ignores the parameter: the destination scaled by the picture.
+    ASSERT_EQ(SetDrawBlend(4, 0), 0);
+    ASSERT_EQ(DrawGraphAt(0, 0, g, 0), 0);
+    ASSERT_EQ(DrawGraphAt(100, 0, g, 0), 0);
+    ASSERT_EQ(DrawGraphAt(200, 0, g, 0), 0);  // over black: stays black
+    ASSERT_EQ(SetDrawBlend(0, 0), 0);
+    // Linear sampling is a Direct3D setting: drawn without it, a scaled picture keeps its pixels.
+    EXPECT_EQ(GetDrawSampling(), 0);
+    ASSERT_EQ(SetDrawSampling(1), 0);
+    EXPECT_EQ(GetDrawSampling(), 1);
+    ASSERT_EQ(DrawGraphRotated(308, 8, 2.0, 0.0, g, 0, 0), 0);
+    ASSERT_EQ(SetDrawSampling(0), 0);
+    ASSERT_EQ(DrawGraphRotated(408, 8, 2.0, 0.0, g, 0, 0), 0);
+    ASSERT_EQ(PresentFrame(), 0);
+    const auto f = Frame();
+    const uint32_t p = PictureAt(4, 6);  // 0x80C040
+    EXPECT_TRUE(Near(At(f, 4, 6), 0x406020));    // halved by the grey
+    EXPECT_TRUE(Near(At(f, 10, 15), 0x808080));  // grey outside the picture
+    EXPECT_TRUE(Near(At(f, 104, 6), p));         // white keeps the picture
+    EXPECT_EQ(At(f, 204, 6), 0u);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(At(f, 300 + x, y), At(f, 400 + x, y)) << x << ", " << y;
+    EXPECT_EQ(At(f, 300, 0), PictureAt(0, 0));
+    EXPECT_EQ(At(f, 301, 0), PictureAt(0, 0));  // no filtering between neighbours
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, DrawTest, ::testing::Values(Path::DirectDraw, Path::Software), PathName);

@@ -180,6 +180,41 @@ TEST_P(GraphsTest, TheDrawTargetTakesOnlyLiveDrawableGraphs) {
     EXPECT_EQ(At(Frame(), 1, 1), 0xFFFFFFu);
 }
 
+TEST_P(GraphsTest, ATargetThatCannotBeSelectedFallsBackOnceThenToTheFrontScreen) {
+    EnterLibraryLock();
+    SetCreateDrawValidGraphFlag(1);
+    const int a = MakeScreenFormatGraph(16, 16, 1);
+    const int b = MakeScreenFormatGraph(16, 16, 1);
+    SetCreateDrawValidGraphFlag(0);
+    LeaveLibraryLock();
+    ASSERT_NE(a, -1);
+    ASSERT_NE(b, -1);
+    ASSERT_EQ(SetDrawTarget(a), 0);
+    // A target graph whose image is gone passes the handle check but cannot be selected.
+    EnterLibraryLock();
+    GraphRecord* ga = GetGraphRecord(a);
+    GraphRecord* gb = GetGraphRecord(b);
+    const int pieces = gb->pieceCount;
+    gb->pieceCount = 0;
+    LeaveLibraryLock();
+    // The old target is selected again.
+    EXPECT_EQ(SetDrawTarget(b), -1);
+    EnterLibraryLock();
+    EXPECT_EQ(GetDrawTarget(), a);
+    // The old target cannot be selected either: the front screen, in one step.
+    ga->pieceCount = 0;
+    LeaveLibraryLock();
+    EXPECT_EQ(SetDrawTarget(b), -1);
+    EnterLibraryLock();
+    EXPECT_EQ(GetDrawTarget(), kDrawTargetFront);
+    ga->pieceCount = pieces;
+    gb->pieceCount = pieces;
+    LeaveLibraryLock();
+    EXPECT_EQ(DrawBoxShape(0, 0, 2, 2, GetColorCode(255, 255, 255), 1), 0);
+    ASSERT_EQ(PresentFrame(), 0);
+    EXPECT_EQ(At(Frame(), 1, 1), 0xFFFFFFu);
+}
+
 TEST_P(GraphsTest, NothingIsMadeWhileDrawingIsDisabled) {
     WriteFile("sheet.bmp", Sheet());
     const int base = LoadGraphFromFile("sheet.bmp", 0);

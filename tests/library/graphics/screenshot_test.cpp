@@ -115,6 +115,48 @@ TEST_P(ScaledScreenshotTest, TheWindowShowsTheFrameAtTheWindowScale) {
     EXPECT_EQ(differ, 0u);
 }
 
+// Full screen on the virtual server's 1280 x 1024 display: the frame twice its size, with black bars
+// above and below. With no window manager to do it, the test gives the window the display's size.
+class FullScreenScreenshotTest : public ScreenshotTest {
+  protected:
+    bool Windowed() const override { return false; }
+};
+
+TEST_P(FullScreenScreenshotTest, TheFrameIsLetterboxedOnTheDisplay) {
+    const int g = LoadPicture();
+    ASSERT_NE(g, -1);
+    ASSERT_EQ(DrawBoxShape(0, 0, 640, 480, GetColorCode(0x20, 0x20, 0x20), 1), 0);
+    ASSERT_EQ(DrawGraphAt(100, 50, g, 0), 0);
+    SDL_Rect bounds;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0);
+    ASSERT_EQ(bounds.w, 1280);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window::SdlWindow(), &info));
+    XMoveResizeWindow(info.info.x11.display, info.info.x11.window, 0, 0, unsigned(bounds.w), unsigned(bounds.h));
+    XSync(info.info.x11.display, False);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(PresentFrame(), 0);  // the new size arrives with the messages
+    int fw = 0, fh = 0, sw = 0, sh = 0;
+    const auto frame = Frame(&fw, &fh);
+    const auto shot = Screenshot(window::SdlWindow(), &sw, &sh);
+    ASSERT_EQ(fw, 640);
+    ASSERT_EQ(sw, 1280);
+    ASSERT_EQ(sh, 1024);
+    const display::Placement at = display::PlaceFrame(sw, sh, fw, fh);
+    ASSERT_EQ(at.y, 32);
+    size_t differ = 0;
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) {
+            const bool inside = y >= at.y && y < at.y + at.h;
+            const uint32_t want = inside ? frame[size_t((y - at.y) / 2 * fw + x / 2)] : 0u;
+            differ += shot[size_t(y * sw + x)] != want;
+        }
+    EXPECT_EQ(differ, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FullScreenScreenshotTest, ::testing::Values(Path::DirectDraw, Path::Software),
+                         PathName);
+
 INSTANTIATE_TEST_SUITE_P(Paths, ScaledScreenshotTest, ::testing::Values(Path::DirectDraw, Path::Software), PathName);
 
 INSTANTIATE_TEST_SUITE_P(Paths, ScreenshotTest, ::testing::Values(Path::DirectDraw, Path::Software), PathName);

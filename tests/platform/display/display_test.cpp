@@ -98,6 +98,28 @@ TEST(DisplayPresent, LastFrameHoldsThePresentedPixelsInXrgb) {
     display::ReleaseSurface(s);
 }
 
+TEST(DisplayPresent, FramesSitAtTheTopLeftOfAWindowAndAreLetterboxedInFullScreen) {
+    const struct {
+        int cw, ch, sw, sh;
+        display::Placement at;
+    } cases[] = {
+        {640, 480, 640, 480, {0, 0, 640, 480}},        // window, or a real 640 x 480 mode
+        {1280, 960, 1280, 960, {0, 0, 1280, 960}},     // window at scale 2
+        {700, 500, 640, 480, {0, 0, 640, 480}},        // a client a little larger: no offset
+        {1920, 1080, 640, 480, {240, 0, 1440, 1080}},  // wide desktop: bars left and right
+        {1280, 1024, 640, 480, {0, 32, 1280, 960}},    // 5:4 desktop: bars above and below
+        {2560, 1440, 800, 600, {320, 0, 1920, 1440}},
+        {320, 480, 640, 480, {0, 120, 320, 240}},      // a client too small: shrunk to fit
+    };
+    for (const auto& c : cases) {
+        const display::Placement at = display::PlaceFrame(c.cw, c.ch, c.sw, c.sh);
+        EXPECT_EQ(at.x, c.at.x) << c.cw << " x " << c.ch;
+        EXPECT_EQ(at.y, c.at.y) << c.cw << " x " << c.ch;
+        EXPECT_EQ(at.w, c.at.w) << c.cw << " x " << c.ch;
+        EXPECT_EQ(at.h, c.at.h) << c.cw << " x " << c.ch;
+    }
+}
+
 bool RefuseBig(int w, int, int, int) { return w > 640; }
 
 TEST(DisplayObject, SwitchesRefuseTheObjectAndFilteredModes) {
