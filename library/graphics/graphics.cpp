@@ -6,6 +6,7 @@
 #include "library/core/log.h"
 #include "library/core/startup_seam.h"
 #include "library/graphics/dispatch.h"
+#include "library/graphics/font.h"
 #include "library/graphics/graph.h"
 #include "library/graphics/graphload.h"
 #include "library/graphics/screen.h"
@@ -54,6 +55,7 @@ int InitGraphManage() {
     ds.drawDisabled = 0;
     gm.fontSize = 16;
     gm.fontThickness = 6;
+    InitFontManage();
     LogIndentOut();
     LogWrite(SJ("グラフィック管理系の初期化は正常に終了しました\n"));
     return 0;
@@ -62,6 +64,7 @@ int InitGraphManage() {
 int TerminateGraphManage() {
     GraphManageState& gm = GetGraphManageState();
     if (!gm.initialised) return 0;
+    DeleteAllFontHandles();
     DeleteAllGraphHandles(0);
     gm.initialised = 0;
     LogWrite(SJ("グラフィック管理系の終了処理は正常に終了しました\n"));
@@ -99,6 +102,7 @@ int RestartGraphicsSystem() {
     ClearScreenUnlocked();
     PresentFrameUnlocked();
     RestoreAllGraphsAndFonts();
+    RecreateAllFonts();
     LogIndentOut();
     return 0;
 }
