@@ -28,10 +28,13 @@ struct Canvas {
     int width, height;
     std::vector<uint32_t> buffer;
     MEMIMG img{};
-    Canvas(int w, int h) : width(w), height(h), buffer(size_t(w + kGuard) * size_t(h + kGuard), 0) {
+    // alpha: the image keeps an alpha channel (anti-aliased text writes its coverage there).
+    Canvas(int w, int h, int alpha = 0)
+        : width(w), height(h), buffer(size_t(w + kGuard) * size_t(h + kGuard), 0) {
         img.pixels = reinterpret_cast<uint8_t*>(buffer.data());
-        CreateMemImg(&img, w, h, (w + kGuard) * 4, 0, kMemImgKind32, 0, 0, 0);
+        CreateMemImg(&img, w, h, (w + kGuard) * 4, 0, kMemImgKind32, 0, alpha, 0);
     }
+    uint32_t Argb(int x, int y) const { return buffer[size_t(y) * size_t(width + kGuard) + size_t(x)]; }
     ~Canvas() { ReleaseMemImg(&img); }
     uint32_t At(int x, int y) const {
         return buffer[size_t(y) * size_t(width + kGuard) + size_t(x)] & 0xFFFFFF;
@@ -115,7 +118,7 @@ void ExpectGoldenPicture(const char* name, const Canvas& c) {
     std::vector<uint32_t> got;
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x)
-            got.push_back(0xFF000000u | c.At(x, y));
+            got.push_back(c.img.useAlpha ? c.Argb(x, y) : 0xFF000000u | c.At(x, y));
     const std::string path = std::string(SV_TEST_SOURCE_DIR) + "/golden/" + name + ".png";
     if (std::getenv("SV_WRITE_GOLDEN")) {
         ASSERT_TRUE(WritePng(path, got, c.width, c.height)) << path;
@@ -364,6 +367,24 @@ TEST_P(FontTest, PlainAndEdgedTextPictures) {
     ExpectGoldenPicture("text_plain18", a);
     ExpectGoldenPicture("text_edged24", b);
     ExpectGoldenPicture("text_edge3_16", w);
+    // Anti-aliased text keeps its coverage in the alpha channel; edged, it blends edge into text.
+    const int smooth = CreateFontToHandle(nullptr, 20, 6, 2, -1, -1, 0, -1, -1);
+    const int smoothEdged = CreateFontToHandle(nullptr, 20, 6, 3, -1, 2, 0, -1, -1);
+    Canvas aa(120, 28, 1), aaEdged(120, 30, 1);
+    Draw(aa, smooth, "Ag\x82\xA0\x93\xFA", 2, 2);
+    Draw(aaEdged, smoothEdged, "Ag\x82\xA0\x93\xFA", 2, 2);
+    ExpectGoldenPicture("text_aa20", aa);
+    ExpectGoldenPicture("text_aa_edged20", aaEdged);
+    int partial = 0;
+    for (int y = 0; y < aa.height; ++y)
+        for (int x = 0; x < aa.width; ++x) {
+            const uint32_t a = aa.Argb(x, y) >> 24;
+            partial += a > 0 && a < 240;
+            if (a) {
+                EXPECT_EQ(aa.At(x, y), kWhite);
+            }
+        }
+    EXPECT_GT(partial, 20);
     // An edged font never paints its edge over the glyph and draws only its two colours.
     int whites = 0, reds = 0;
     for (int y = 0; y < b.height; ++y)
