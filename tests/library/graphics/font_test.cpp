@@ -1,8 +1,6 @@
 // Font handles, the glyph cache and the text renderer: creation and its refusals, the cache ring,
 // measuring against drawing, pictures of plain and edged text, clipping, the texture path against
 // the memory path, and strings drawn onto the screen through the public functions.
-#include <png.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include "library/graphics/font.h"
 #include "library/graphics/memimg.h"
 #include "platform/sys/codepage.h"
+#include "png_io.h"
 #include "screen_fixture.h"
 
 using namespace screentest;
@@ -96,24 +95,6 @@ std::string Kanji(int n) {
 
 // Golden pictures: tests/library/graphics/golden/<name>.png, written by a run with
 // SV_WRITE_GOLDEN=1 and checked in. A mismatch leaves the picture drawn in /tmp for a look.
-bool WritePng(const std::string& path, const std::vector<uint32_t>& argb, int w, int h) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(w);
-    image.height = png_uint_32(h);
-    image.format = PNG_FORMAT_BGRA;
-    return png_image_write_to_file(&image, path.c_str(), 0, argb.data(), 0, nullptr) != 0;
-}
-bool ReadPng(const std::string& path, std::vector<uint32_t>* argb, int* w, int* h) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_BGRA;
-    *w = int(image.width);
-    *h = int(image.height);
-    argb->assign(size_t(*w) * size_t(*h), 0);
-    return png_image_finish_read(&image, nullptr, argb->data(), 0, nullptr) != 0;
-}
 void ExpectGoldenPicture(const char* name, const Canvas& c) {
     std::vector<uint32_t> got;
     for (int y = 0; y < c.height; ++y)
