@@ -507,8 +507,9 @@ struct FakeGraphs {
     std::map<int, FakeGraph> graphs;
     int next = 1;
     Canvas* canvas = nullptr;
-    std::vector<int> drawOrder; // the graphs drawn from, in order
-    int uploadsWhileQueued = 0;
+    std::vector<int> drawOrder;              // the graphs drawn from, in order
+    std::vector<std::vector<float>> corners; // four-corner draws: x1, y1, .. x4, y4
+    std::vector<std::vector<int>> areas;     // draw areas set
 };
 FakeGraphs* g_fake = nullptr;
 
@@ -564,8 +565,15 @@ const FontGraphBackend kFakeBackend = {
         return 0;
     },
     nullptr,
-    nullptr,
-    nullptr,
+    [](float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, int graph) {
+        g_fake->drawOrder.push_back(graph);
+        g_fake->corners.push_back({x1, y1, x2, y2, x3, y3, x4, y4});
+        return 0;
+    },
+    [](int x1, int y1, int x2, int y2) {
+        g_fake->areas.push_back({x1, y1, x2, y2});
+        return 0;
+    },
 };
 
 TEST_P(FontTest, TheTexturePathCoversWhatTheMemoryPathDraws) {
@@ -607,6 +615,43 @@ TEST_P(FontTest, TheTexturePathCoversWhatTheMemoryPathDraws) {
         DeleteFontHandle(memory);
     }
     EXPECT_TRUE(fake.graphs.empty()) << "a deleted font leaves no graph behind";
+
+    // Vertical writing: each character from a graph derived from its cell, turned clockwise onto
+    // its box under a draw area narrowed around it, then the area restored and the graph deleted.
+    SetFontGraphBackend(&kFakeBackend);
+    const int texture = CreateFontToHandle(nullptr, 20, 9, 0, -1, -1, 0, -1, -1);
+    const FontRecord* t = GetFontRecord(texture);
+    fake.drawOrder.clear();
+    RenderStringWithTextCache(1, 100, 50, 0, 1.0, 1.0, "L", GetColorCode(255, 255, 255), nullptr, nullptr, 1,
+                              texture, 0, -1, 1, nullptr);
+    const GlyphRecord* r = FindCachedGlyph(const_cast<FontRecord*>(t), CharCell{{'L', 0, 0}});
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(fake.corners.size(), 1u);
+    const float left = float(100 + t->lineHeight - r->yOffset - r->height), right = left + float(r->height);
+    const float top = float(50 + r->xOffset), bottom = top + float(r->width);
+    const std::vector<float> want = {right - 0.5f, top - 0.5f,    right - 0.5f, bottom - 0.5f,
+                                     left - 0.5f,  bottom - 0.5f, left - 0.5f,  top - 0.5f};
+    EXPECT_EQ(fake.corners[0], want);
+    ASSERT_EQ(fake.areas.size(), 2u);
+    EXPECT_EQ(fake.areas[0], (std::vector<int>{int(left) - 1, int(top), int(right) + 1, int(bottom)}));
+    const int32_t* area = GetDrawState().drawArea;
+    EXPECT_EQ(fake.areas[1], (std::vector<int>{area[0], area[1], area[2], area[3]}));
+    EXPECT_EQ(fake.graphs.count(fake.drawOrder[0]), 0u) << "the derived graph is deleted";
+    DeleteFontHandle(texture);
+
+    // Cache graphs that cannot be made: the font falls back to a memory font.
+    FontGraphBackend failing = kFakeBackend;
+    failing.createCacheGraph = [](int, int, int, int32_t*) { return -1; };
+    SetFontGraphBackend(&failing);
+    const int fallback = CreateFontToHandle(nullptr, 20, 9, 1, -1, -1, 0, -1, -1);
+    SetFontGraphBackend(nullptr);
+    ASSERT_NE(fallback, -1);
+    EXPECT_EQ(GetFontRecord(fallback)->textureCache, 0);
+    EXPECT_NE(GetFontRecord(fallback)->glyphBitmap, nullptr);
+    EXPECT_NE(ReadLog().find(SJ("テクスチャ文字キャッシュの作成に失敗しました")), std::string::npos);
+    Canvas c(100, 40);
+    EXPECT_GT(Draw(c, fallback, "Ab", 2, 2), 0);
+    EXPECT_NE(c.Ink()[0], -1);
     g_fake = nullptr;
 }
 
