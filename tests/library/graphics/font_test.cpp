@@ -3,6 +3,7 @@
 // the memory path, and strings drawn onto the screen through the public functions.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -441,6 +442,49 @@ TEST_P(FontTest, EveryGlyphStaysInsideItsCell) {
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->width, 12);
         EXPECT_LE(r->height, 12);
+    }
+}
+
+TEST_P(FontTest, CellValuesBecomePixelsByTheFontType) {
+    // One row of cell values of an anti-aliased edged font, drawn in white with a red edge.
+    const int font = CreateFontToHandle(nullptr, 16, 6, 3, -1, 2, 0, -1, -1);
+    FontRecord* f = GetFontRecord(font);
+    ASSERT_EQ(f->fontType, 3);
+    Measure(font, "A");
+    GlyphRecord* r = FindCachedGlyph(f, CharCell{{'A', 0, 0}});
+    ASSERT_NE(r, nullptr);
+    struct Case {
+        uint8_t value;   // edge level << 4 | glyph level
+        uint32_t argb;   // 32-bit image with alpha; 0: untouched
+        uint16_t rgb565; // 16-bit image without alpha (at least half covered); 0: untouched
+    } cases[] = {
+        {0x00, 0, 0},               // nothing
+        {0xF0, 0xF0FF0000, 0xF800}, // edge only, alpha 240
+        {0x3F, 0xFFFFFFFF, 0xFFFF}, // full glyph
+        {0x87, 0xB0FFA1A1, 0xFD14}, // A = 176, t = 162: edge + (text - edge) x 162 / 256
+        {0x10, 0x10FF0000, 0},      // faint edge: under half, left out without alpha
+    };
+    const int n = int(sizeof cases / sizeof cases[0]);
+    uint8_t* cell = f->glyphBitmap + size_t(r->cacheSlot) * size_t(f->cellSize) * size_t(f->bitmapPitch);
+    std::memset(cell, 0, size_t(f->cellSize) * size_t(f->bitmapPitch));
+    for (int i = 0; i < n; ++i)
+        cell[i] = cases[i].value;
+    r->xOffset = r->yOffset = 0;
+    r->width = int16_t(n);
+    r->height = 1;
+    Canvas argb(16, 4, 1);
+    Draw(argb, font, "A", 0, 0);
+    std::vector<uint16_t> px565(16 * 4, 0);
+    MEMIMG img565{};
+    img565.pixels = reinterpret_cast<uint8_t*>(px565.data());
+    ASSERT_EQ(CreateMemImg(&img565, 16, 4, 32, 0, kMemImgKind565, 0, 0, 0), 0);
+    RenderStringWithTextCache(1, 0, 0, 0, 1.0, 1.0, "A", GetColorCode(255, 255, 255), &img565, nullptr, 1,
+                              font, GetColorCode(255, 0, 0), -1, 0, nullptr);
+    ReleaseMemImg(&img565);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(argb.Argb(i, 0), cases[i].argb);
+        EXPECT_EQ(px565[size_t(i)], cases[i].rgb565);
     }
 }
 
