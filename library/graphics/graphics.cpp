@@ -4,7 +4,9 @@
 
 #include "library/core/init.h"
 #include "library/core/log.h"
+#include "library/core/screenlog.h"
 #include "library/core/startup_seam.h"
+#include "library/graphics/colordata.h"
 #include "library/graphics/dispatch.h"
 #include "library/graphics/font.h"
 #include "library/graphics/graph.h"
@@ -151,4 +153,21 @@ void RegisterGraphicsSeams() {
     s.GetGdiOutputMode = GetGdiOutputMode;
     s.SetGdiOutputMode = SetGdiOutputMode;
     s.RefreshDrawArea = [] { return 0; };
+    // The on-screen log draws with a font of its own.
+    ScreenLogServices log;
+    log.hasScreen = [] { return GetScreenState().object ? 1 : 0; };
+    log.createFont = [](int size, int thickness, int fontType) {
+        return CreateFontToHandleUnlocked(nullptr, size, thickness, fontType, -1, -1, 0, -1, -1);
+    };
+    log.deleteFont = DeleteFontHandle;
+    log.screenHeight = [] {
+        int w, h;
+        GetScreenSize(&w, &h);
+        return h;
+    };
+    log.colorCode = [](int r, int g, int b) { return int(GetColorCodeUnlocked(r, g, b)); };
+    log.drawString = [](int x, int y, const char* text, int color, int font, int edgeColor) {
+        return DrawStringWithFontHandleUnlocked(x, y, text, uint32_t(color), font, uint32_t(edgeColor), 0);
+    };
+    SetScreenLogServices(log);
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "library/core/handle.h"
+#include "library/core/screenlog.h"
 #include "library/core/text.h"
 #include "library/graphics/drawstate.h"
 #include "library/graphics/font.h"
@@ -742,6 +743,17 @@ TEST_P(FontScreenTest, StringsAreDrawnOnTheScreen) {
     for (int y = 120; y < 480; y += 7)
         for (int x = 0; x < 640; x += 5)
             ASSERT_EQ(kind(At(frame, x, y)), 0);
+}
+
+TEST_P(FontScreenTest, TheScreenLogHasItsFontAndDrawsWithIt) {
+    const int font = GetScreenLogFont();
+    ASSERT_EQ(IsValidFontHandle(font), 1);
+    const FontRecord* f = GetFontRecord(font);
+    EXPECT_EQ(f->size, 16);
+    EXPECT_EQ(f->thickness, 4);
+    EXPECT_EQ(f->fontType, 1);
+    ClearScreen();
+    EXPECT_EQ(DrawScreenLog(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FontTest, ::testing::Values(Path::Software), PathName);
