@@ -151,7 +151,8 @@ FontCacheLayout ComputeFontCacheLayout(int maxCharWidth, int textHeight, int fon
     return l;
 }
 
-// The graph layer's draws are not part of the library yet: no texture fonts, no work surface.
+// Texture fonts need the Direct3D back end (cache textures and uploads into them); until it is
+// part of the library every font is a memory font, drawn straight into the target image.
 const FontGraphBackend* LibraryFontGraphBackend() {
     return nullptr;
 }

@@ -40,13 +40,26 @@ GlyphRecord* CachedOrRendered(int handle, FontRecord* f, const CharCell& c) {
 }
 
 // Writes one pixel of text: a = -1 is opaque without alpha; otherwise the alpha 0..255. A target
-// without alpha takes an anti-aliased pixel only when it is at least half covered.
+// with alpha keeps it (the string is blended later, as a whole); on a target without alpha the
+// pixel is blended over what is there now, which gives the same picture; a one-byte target takes
+// it only when it is at least half covered.
 void PutPixel(MEMIMG* t, int x, int y, Rgb c, int a) {
+    uint8_t* p = t->pixels + static_cast<ptrdiff_t>(t->pitch) * y;
     if (a >= 0 && !t->useAlpha) {
-        if (a < 128) return;
+        const auto mix = [a](int under, int over) { return under + (over - under) * a / 255; };
+        if (t->kind == kMemImgKind32) {
+            const uint32_t u = reinterpret_cast<uint32_t*>(p)[x];
+            c = Rgb{mix(int(u >> 16 & 255), c.r), mix(int(u >> 8 & 255), c.g), mix(int(u & 255), c.b)};
+        } else if (t->kind == kMemImgKind565) {
+            const uint32_t u = reinterpret_cast<uint16_t*>(p)[x];
+            const int ur = int(u >> 11) * 255 / 31, ug = int(u >> 5 & 63) * 255 / 63,
+                      ub = int(u & 31) * 255 / 31;
+            c = Rgb{mix(ur, c.r), mix(ug, c.g), mix(ub, c.b)};
+        } else if (a < 128) {
+            return;
+        }
         a = -1;
     }
-    uint8_t* p = t->pixels + static_cast<ptrdiff_t>(t->pitch) * y;
     switch (t->kind) {
     case kMemImgKind32: {
         const uint32_t v =

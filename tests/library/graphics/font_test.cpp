@@ -457,13 +457,13 @@ TEST_P(FontTest, CellValuesBecomePixelsByTheFontType) {
     struct Case {
         uint8_t value;   // edge level << 4 | glyph level
         uint32_t argb;   // 32-bit image with alpha; 0: untouched
-        uint16_t rgb565; // 16-bit image without alpha (at least half covered); 0: untouched
+        uint16_t rgb565; // 16-bit image without alpha, blended over black; 0: untouched
     } cases[] = {
         {0x00, 0, 0},               // nothing
-        {0xF0, 0xF0FF0000, 0xF800}, // edge only, alpha 240
+        {0xF0, 0xF0FF0000, 0xF000}, // edge only, alpha 240
         {0x3F, 0xFFFFFFFF, 0xFFFF}, // full glyph
-        {0x87, 0xB0FFA1A1, 0xFD14}, // A = 176, t = 162: edge + (text - edge) x 162 / 256
-        {0x10, 0x10FF0000, 0},      // faint edge: under half, left out without alpha
+        {0x87, 0xB0FFA1A1, 0xB36D}, // A = 176, t = 162: edge + (text - edge) x 162 / 256
+        {0x10, 0x10FF0000, 0x1000}, // faint edge
     };
     const int n = int(sizeof cases / sizeof cases[0]);
     uint8_t* cell = f->glyphBitmap + size_t(r->cacheSlot) * size_t(f->cellSize) * size_t(f->bitmapPitch);
@@ -743,6 +743,28 @@ TEST_P(FontScreenTest, StringsAreDrawnOnTheScreen) {
     for (int y = 120; y < 480; y += 7)
         for (int x = 0; x < 640; x += 5)
             ASSERT_EQ(kind(At(frame, x, y)), 0);
+}
+
+TEST_P(FontScreenTest, AntiAliasedTextIsBlendedOntoTheScreen) {
+    const int font = CreateFontToHandle(nullptr, 24, 6, 2, -1, -1, 0, -1, -1);
+    ASSERT_EQ(GetFontRecord(font)->fontType, 2);
+    ClearScreen();
+    ASSERT_EQ(DrawBoxShape(0, 0, 640, 40, GetColorCode(0, 0, 255), 1), 0);
+    ASSERT_EQ(DrawStringWithFontHandle(10, 8, "Ag\x82\xA0\x93\xFA", GetColorCode(255, 255, 255), font, 0, 0),
+              0);
+    ASSERT_EQ(PresentFrame(), 0);
+    const std::vector<uint32_t> frame = Frame();
+    int full = 0, partial = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const uint32_t p = At(frame, x, y);
+            const int r = int(p >> 16 & 255), b = int(p & 255);
+            EXPECT_GE(b, 200) << "blended over the blue, never cut out of it";
+            full += r > 220; // the fullest level is alpha 240
+            partial += r > 30 && r < 200;
+        }
+    EXPECT_GT(full, 50);
+    EXPECT_GT(partial, 30);
 }
 
 TEST_P(FontScreenTest, TheScreenLogHasItsFontAndDrawsWithIt) {
