@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +19,12 @@ class LibraryScene {
         dir_ = mkdtemp(pattern.data());
         old_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
+        // The second-start lock lives in the runtime folder: each run takes one of its own, so that
+        // benchmarks run side by side do not refuse each other.
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        hadRuntime_ = runtime != nullptr;
+        if (runtime) oldRuntime_ = runtime;
+        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
         display::SetClock(Now, SleepUntil);
         display::SetDepthBufferFails(software);
         SetLogOutput(0);
@@ -29,6 +36,10 @@ class LibraryScene {
         display::SetDepthBufferFails(false);
         display::SetClock(nullptr, nullptr);
         std::filesystem::current_path(old_);
+        if (hadRuntime_)
+            setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }
@@ -45,5 +56,7 @@ class LibraryScene {
     }
     std::string dir_;
     std::filesystem::path old_;
+    std::string oldRuntime_;
+    bool hadRuntime_ = false;
     bool ok_ = false;
 };
