@@ -181,6 +181,16 @@ TEST_P(FontTest, CreationDefaultsFacesAndRefusals) {
         DeleteFontHandle(h);
     }
 
+    // Size 0 is the default height; a negative size asks for an em height.
+    for (int size : {0, -20}) {
+        SCOPED_TRACE(size);
+        const int h = CreateFontToHandle(nullptr, size, -1, -1, -1, -1, 0, -1, -1);
+        ASSERT_NE(h, -1);
+        EXPECT_GT(Measure(h, "AB"), 0);
+        EXPECT_GT(GetFontRecord(h)->lineHeight, 10);
+        DeleteFontHandle(h);
+    }
+
     // Slots and check numbers outside their ranges, an occupied slot, an unknown type.
     EXPECT_EQ(CreateFontToHandle(nullptr, 16, -1, -1, -1, -1, 0, 40, -1), -1);
     EXPECT_EQ(CreateFontToHandle(nullptr, 16, -1, -1, -1, -1, 0, -2, -1), -1);
