@@ -15,17 +15,12 @@
 
 #include "library/core/api.h"
 #include "library/graphics/api.h"
-#include "platform/display/display.h"
+#include "library_scene.h"
 
 namespace {
 
 constexpr int kSprites = 500, kSize = 32;
 
-uint64_t g_now = 0;
-uint64_t Now() { return g_now; }
-void SleepUntil(uint64_t until) {
-    if (until > g_now) g_now = until;
-}
 
 // A ball with a soft rim in one of four tints.
 void WriteSprite(const std::string& path, int tint) {
@@ -48,16 +43,8 @@ void WriteSprite(const std::string& path, int tint) {
 // The library started windowed in a scratch folder with four sprite graphs, on one path.
 class Scene {
   public:
-    explicit Scene(bool software) {
-        char pattern[] = "/tmp/bench_frame_XXXXXX";
-        dir_ = mkdtemp(pattern);
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-        display::SetClock(Now, SleepUntil);
-        display::SetDepthBufferFails(software);
-        SetLogOutput(0);
-        ChangeWindowMode(1);
-        ok_ = InitLibrary() == 0;
+    explicit Scene(bool software) : library_("bench_frame_", software) {
+        ok_ = library_.ok();
         for (int i = 0; i < 4 && ok_; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "s%d.png", i);
@@ -65,14 +52,6 @@ class Scene {
             graphs_[i] = LoadGraphFromFile(name, 0);
             ok_ = graphs_[i] != -1;
         }
-    }
-    ~Scene() {
-        EndLibrary();
-        display::SetDepthBufferFails(false);
-        display::SetClock(nullptr, nullptr);
-        std::filesystem::current_path(old_);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
     bool ok() const { return ok_; }
     void Draw(int frame) const {
@@ -85,8 +64,7 @@ class Scene {
     }
 
   private:
-    std::string dir_;
-    std::filesystem::path old_;
+    LibraryScene library_;
     int graphs_[4] = {-1, -1, -1, -1};
     bool ok_ = false;
 };

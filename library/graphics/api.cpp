@@ -14,6 +14,7 @@ int GetColorComponents(uint32_t code, int* red, int* green, int* blue) {
 
 #include "library/graphics/dispatch.h"
 #include "library/graphics/drawstate.h"
+#include "library/graphics/font.h"
 #include "library/graphics/graph.h"
 #include "library/graphics/graphload.h"
 #include "library/graphics/screen.h"
@@ -50,6 +51,11 @@ int DrawBoxShape(int x1, int y1, int x2, int y2, uint32_t colour, int fill) {
 int DrawStringWithFontHandle(int x, int y, const char* text, uint32_t colour, int font, uint32_t edgeColour,
                              int vertical) {
     return CallLocked(DrawStringWithFontHandleUnlocked, x, y, text, colour, font, edgeColour, vertical);
+}
+int CreateFontToHandle(const char* faceName, int size, int thickness, int fontType, int charSetIndex, int edgeSize,
+                       int italic, int slot, int checkNumber) {
+    return CallLocked(CreateFontToHandleUnlocked, faceName, size, thickness, fontType, charSetIndex, edgeSize, italic,
+                      slot, checkNumber);
 }
 int SetDrawSampling(int mode) { return CallLocked(SetDrawSamplingUnlocked, mode); }
 int SetDrawBlend(int mode, int param) { return CallLocked(SetDrawBlendChecked, mode, param); }

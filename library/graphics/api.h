@@ -39,6 +39,9 @@ int DrawGraphSourceRect(int x, int y, int sx, int sy, int width, int height, int
 int DrawBoxShape(int x1, int y1, int x2, int y2, uint32_t colour, int fill);
 int DrawStringWithFontHandle(int x, int y, const char* text, uint32_t colour, int font, uint32_t edgeColour,
                              int vertical);
+// Face name null or empty for the default face; -1 asks for the default of any number.
+int CreateFontToHandle(const char* faceName, int size, int thickness, int fontType, int charSetIndex, int edgeSize,
+                       int italic, int slot, int checkNumber);
 int SetDrawSampling(int mode);
 // Modes 0 none, 1 alpha, 2 add, 3 subtract, 4 multiply; others -1.
 int SetDrawBlend(int mode, int param);

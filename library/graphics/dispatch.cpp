@@ -10,6 +10,7 @@
 #include "library/core/log.h"
 #include "library/core/message.h"
 #include "library/core/number.h"
+#include "library/graphics/font.h"
 #include "library/graphics/graph.h"
 #include "library/graphics/movie.h"
 #include "library/graphics/screen.h"
@@ -213,14 +214,21 @@ int DrawBoxShapeUnlocked(int x1, int y1, int x2, int y2, uint32_t colour, int fi
 
 int DrawStringWithFontHandleUnlocked(int x, int y, const char* text, uint32_t colour, int font, uint32_t edgeColour,
                                      int vertical) {
-    (void)x, (void)y, (void)colour, (void)edgeColour, (void)vertical;
     if (!text || !*text) return 0;
     const DrawState& ds = GetDrawState();
     if (ds.drawDisabled || ds.drawAreaEmpty) return 0;
-    // No font handle exists until the font system is built.
-    (void)font;
-    LogWrite(SJ("フォントハンドル値が異常です\n"));
-    return -1;
+    if (!IsValidFontHandle(font)) {
+        LogWrite(SJ("フォントハンドル値が異常です\n"));
+        return -1;
+    }
+    WaitWhileInactive();
+    int32_t rect[4];
+    StringDrawRect(font, x, y, vertical, rect);
+    if (rect[0] >= ds.drawArea[2]) return 0;
+    if (SoftwareFront()) PrepareFrontScreenDraw();
+    const int result = DrawStringWorker(x, y, text, colour, font, edgeColour, vertical);
+    EndGraphDraw(rect);
+    return result;
 }
 
 int SetDrawTargetUnlocked(int target) {

@@ -11,6 +11,7 @@
 #include "library/core/text.h"
 #include "library/graphics/colordata.h"
 #include "library/graphics/drawstate.h"
+#include "library/softrender/frame.h"
 #include "platform/gdi/font.h"
 #include "platform/sys/codepage.h"
 
@@ -31,11 +32,6 @@ constexpr int kFontCharSetTable[3] = {gdi::kCharSetDefault, gdi::kCharSetShiftJi
 
 // The largest texture side the cache sizing grows to.
 constexpr int kMaxCacheTextureSide = 8192;
-
-bool HasScreenObject() {
-    const ScreenFrameState& f = GetScreenFrameState();
-    return f.softwareRendering != 0 || f.directDraw != nullptr;
-}
 
 int ScreenDepth() {
     const int depth = GetScreenColorState()->screenDepth;
@@ -68,7 +64,8 @@ gdi::Font* OpenGdiFont(const char* face, int size, int thickness, int italic, in
     };
     const bool named = face && face[0];
     const int tableSet = kFontCharSetTable[charSetIndex];
-    const Attempt withName[3] = {{tableSet, italic}, {gdi::kCharSetDefault, italic}, {gdi::kCharSetShiftJis, italic}};
+    const Attempt withName[3] = {
+        {tableSet, italic}, {gdi::kCharSetDefault, italic}, {gdi::kCharSetShiftJis, italic}};
     const Attempt withoutName[3] = {{tableSet, italic}, {gdi::kCharSetDefault, 0}, {gdi::kCharSetDefault, 0}};
     for (const Attempt& a : named ? withName : withoutName) {
         gdi::FontRequest r;
@@ -154,10 +151,15 @@ FontCacheLayout ComputeFontCacheLayout(int maxCharWidth, int textHeight, int fon
     return l;
 }
 
-// The graph layer's draws are not part of the library yet: no texture fonts, no work surface.
-const FontGraphBackend* LibraryFontGraphBackend() { return nullptr; }
+// Texture fonts need the Direct3D back end (cache textures and uploads into them); until it is
+// part of the library every font is a memory font, drawn straight into the target image.
+const FontGraphBackend* LibraryFontGraphBackend() {
+    return nullptr;
+}
 
-void SetFontGraphBackend(const FontGraphBackend* backend) { g_backend = backend; }
+void SetFontGraphBackend(const FontGraphBackend* backend) {
+    g_backend = backend;
+}
 
 const FontGraphBackend& GetFontGraphBackend() {
     if (g_backend) return *g_backend;
@@ -185,13 +187,21 @@ int IsSjisLeadByte(const char* byte, int charSetIndex) {
     return ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 1 : 0;
 }
 
-FontRecord* GetFontRecord(int handle) { return Fonts().Get(handle); }
+FontRecord* GetFontRecord(int handle) {
+    return Fonts().Get(handle);
+}
 
-int IsValidFontHandle(int handle) { return GetFontRecord(handle) ? 1 : 0; }
+int IsValidFontHandle(int handle) {
+    return GetFontRecord(handle) ? 1 : 0;
+}
 
-int GetFontCount() { return Fonts().Count(); }
+int GetFontCount() {
+    return Fonts().Count();
+}
 
-int GetDefaultFontHandle() { return DefaultFontSettings().handle; }
+int GetDefaultFontHandle() {
+    return DefaultFontSettings().handle;
+}
 
 int GetFontSizeOfHandle(int handle) {
     const FontRecord* f = GetFontRecord(handle);
@@ -200,7 +210,7 @@ int GetFontSizeOfHandle(int handle) {
 
 int CreateFontToHandleUnlocked(const char* faceName, int size, int thickness, int fontType, int charSetIndex,
                                int edgeSize, int italic, int slot, int checkNumber) {
-    if (!HasScreenObject()) return -1;
+    if (!HasSoftwareRenderer(GetScreenFrameState())) return -1;
     // Refusals that would otherwise index outside the tables or make a handle that never validates.
     if (fontType < -1 || fontType > 3) return -1;
     if (charSetIndex < -1 || charSetIndex > 2) return -1;
@@ -221,7 +231,9 @@ int CreateFontToHandleUnlocked(const char* faceName, int size, int thickness, in
         for (int i = 0; i < kFontSlots && slot == -1; ++i)
             if (!fonts.At(i)) slot = i;
         if (slot == -1) {
-            LogPrintf("%s", FormatText(SJ("作成できるフォントハンドル数 %d の限界を超えました"), kFontSlots).c_str());
+            LogPrintf(
+                "%s",
+                FormatText(SJ("作成できるフォントハンドル数 %d の限界を超えました"), kFontSlots).c_str());
             return -1;
         }
     }
@@ -263,7 +275,8 @@ int CreateFontToHandleUnlocked(const char* faceName, int size, int thickness, in
     f->maxCharWidth = tm.maxCharWidth;
 
     if (f->textureCache) {
-        const FontCacheLayout layout = ComputeFontCacheLayout(tm.maxCharWidth, tm.height, fontType, edgeSize, 1);
+        const FontCacheLayout layout =
+            ComputeFontCacheLayout(tm.maxCharWidth, tm.height, fontType, edgeSize, 1);
         ApplyLayout(f, layout);
         f->textureNeeded = 1;
         if (layout.glyphCount == 0 || SetupFontCacheScreen(handle) != 0) {
@@ -360,12 +373,13 @@ int SetupFontCacheScreen(int handle) {
         f->textureNeeded = 0;
         if (!b.createCacheGraph) return -1;
         const bool edged = (f->fontType & kFontTypeEdge) != 0;
-        f->cacheGraph = b.createCacheGraph(edged ? 2 * f->cacheWidth : f->cacheWidth, f->cacheHeight, antiAlias,
-                                           &f->textureNeeded);
+        f->cacheGraph = b.createCacheGraph(edged ? 2 * f->cacheWidth : f->cacheWidth, f->cacheHeight,
+                                           antiAlias, &f->textureNeeded);
         if (f->cacheGraph == -1) return -1;
         if (edged) {
-            f->edgeGraph = b.deriveGraph ? b.deriveGraph(f->cacheWidth, 0, f->cacheWidth, f->cacheHeight, f->cacheGraph)
-                                         : -1;
+            f->edgeGraph = b.deriveGraph
+                               ? b.deriveGraph(f->cacheWidth, 0, f->cacheWidth, f->cacheHeight, f->cacheGraph)
+                               : -1;
             if (f->edgeGraph == -1) {
                 // Without its edge half the font cannot draw: drop the cache graph too.
                 if (b.deleteGraph) b.deleteGraph(f->cacheGraph);
@@ -387,8 +401,8 @@ struct FontSettings {
 };
 
 FontSettings SettingsOf(const FontRecord* f) {
-    return {f->faceName, f->size, f->thickness, f->fontType, f->charSetIndex, f->edgeSize, f->italic, f->spacing,
-            f->check};
+    return {f->faceName, f->size,   f->thickness, f->fontType, f->charSetIndex,
+            f->edgeSize, f->italic, f->spacing,   f->check};
 }
 
 } // namespace
@@ -431,8 +445,9 @@ int InitFontManage() {
     FontSettings keep{"", 16, 6, 0, 1, 1, 0, 0, -1};
     if (const FontRecord* f = GetFontRecord(d.handle)) keep = SettingsOf(f);
     DeleteAllFontHandles();
-    d.handle = CreateFontToHandleUnlocked(keep.face.c_str(), keep.size, keep.thickness, keep.type, keep.charSet,
-                                          (keep.type & kFontTypeEdge) ? keep.edge : -1, keep.italic, -1, -1);
+    d.handle =
+        CreateFontToHandleUnlocked(keep.face.c_str(), keep.size, keep.thickness, keep.type, keep.charSet,
+                                   (keep.type & kFontTypeEdge) ? keep.edge : -1, keep.italic, -1, -1);
     LogIndentOut();
     LogWrite(SJ("フォントの初期化は正常に終了しました\n"));
     return 0;
@@ -446,8 +461,9 @@ int RecreateAllFonts() {
         const FontSettings s = SettingsOf(f);
         const bool isDefault = DefaultFontSettings().handle == handle;
         DeleteFontHandle(handle);
-        const int again = CreateFontToHandleUnlocked(s.face.c_str(), s.size, s.thickness, s.type, s.charSet,
-                                                     (s.type & kFontTypeEdge) ? s.edge : -1, s.italic, slot, s.check);
+        const int again =
+            CreateFontToHandleUnlocked(s.face.c_str(), s.size, s.thickness, s.type, s.charSet,
+                                       (s.type & kFontTypeEdge) ? s.edge : -1, s.italic, slot, s.check);
         SetFontSpacing(s.spacing, again);
         if (isDefault) DefaultFontSettings().handle = again;
     }

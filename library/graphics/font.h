@@ -55,7 +55,7 @@ struct FontRecord {
     int32_t cellsPerColumn;
     int32_t workSurface, workSurfaceNeeded;
     int32_t cacheGraph, edgeGraph, textureNeeded;
-    GraphImage scratch; // texture font: one character assembled before it goes into the cache graph
+    GraphImage scratch;   // texture font: one character assembled before it goes into the cache graph
     int32_t textureCache; // 1: texture font; 0: memory font
     // The GDI font's text metrics that the cache and the glyph offsets use.
     int32_t textHeight, ascent, maxCharWidth;
@@ -70,7 +70,8 @@ struct FontCacheLayout {
 };
 // maxCharWidth and textHeight are the GDI text metrics; textureCache chooses the texture sizing.
 // A cell too large for any texture gives glyphCount 0 for the texture sizing.
-FontCacheLayout ComputeFontCacheLayout(int maxCharWidth, int textHeight, int fontType, int edgeSize, int textureCache);
+FontCacheLayout ComputeFontCacheLayout(int maxCharWidth, int textHeight, int fontType, int edgeSize,
+                                       int textureCache);
 
 // What fonts need of the graph and surface layers. Every entry may be null: texture fonts are then
 // unavailable and a memory font has no work surface. Tests install recording fakes.
@@ -151,7 +152,11 @@ GlyphRecord* RenderGlyphsToTextCache(int handle, int count, const CharCell* cell
 // The record of a cached character, or null.
 GlyphRecord* FindCachedGlyph(FontRecord* font, const CharCell& cell);
 // The map key of a character cell.
-inline uint16_t GlyphMapCode(const CharCell& c) { return static_cast<uint16_t>(c.bytes[0] | c.bytes[1] << 8); }
+inline uint16_t GlyphMapCode(const CharCell& c) {
+    return static_cast<uint16_t>(c.bytes[0] | c.bytes[1] << 8);
+}
+// The one-byte space and the full-width space: an advance and no pixels.
+bool IsSpaceChar(const CharCell& c);
 // Counts of rasteriser calls (tests and benchmarks).
 int64_t GetGlyphRenderCount();
 
@@ -160,6 +165,16 @@ int64_t GetGlyphRenderCount();
 // Measures (mode 0) or draws (mode 1) a string. target: the MEMIMG to write into, clipped to the
 // clip rectangle (when given) and always to the image; null draws a texture font through its cache
 // graphs. The pen position truncated, or -1 (drawing disabled, no screen object, bad handle).
-int RenderStringWithTextCache(int mode, int x, int y, int scaleFlag, double scaleX, double scaleY, const char* text,
-                              uint32_t color, MEMIMG* target, const int32_t* clip, int skipEmpty, int handle,
-                              uint32_t edgeColor, int length, int vertical, int32_t* sizeOut);
+int RenderStringWithTextCache(int mode, int x, int y, int scaleFlag, double scaleX, double scaleY,
+                              const char* text, uint32_t color, MEMIMG* target, const int32_t* clip,
+                              int skipEmpty, int handle, uint32_t edgeColor, int length, int vertical,
+                              int32_t* sizeOut);
+
+// The rectangle a string drawn at (x, y) may touch on the draw target (for the front screen's
+// upkeep). 0, or -1 for a bad handle.
+int StringDrawRect(int handle, int x, int y, int vertical, int32_t* rect);
+// Draws a string onto the draw target: a texture font through its cache graphs, a memory font into
+// the target's image (straight in software rendering, else inside a software draw frame), clipped
+// to the draw area. 0, or -1 (bad handle, no screen, the font's surfaces cannot be made).
+int DrawStringWorker(int x, int y, const char* text, uint32_t color, int handle, uint32_t edgeColor,
+                     int vertical);

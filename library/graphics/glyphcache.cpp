@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "library/graphics/drawstate.h"
+#include "library/softrender/frame.h"
 #include "platform/gdi/font.h"
 #include "platform/sys/codepage.h"
 
@@ -27,7 +28,8 @@ const std::vector<Offset>& EdgeNeighbourhood(int e) {
     std::vector<Offset>& t = tables[index];
     if (!t.empty() && index != 5) return t;
     static const char* const kMask2[] = {".xxx.", "xxxxx", "xxxxx", "xxxxx", ".xxx."};
-    static const char* const kMask3[] = {"...x...", ".xxxxx.", ".xxxxx.", "xxxxxxx", ".xxxxx.", ".xxxxx.", "...x..."};
+    static const char* const kMask3[] = {"...x...", ".xxxxx.", ".xxxxx.", "xxxxxxx",
+                                         ".xxxxx.", ".xxxxx.", "...x..."};
     static const char* const kMask4[] = {"..xxxxx..", ".xxxxxxx.", "xxxxxxxxx", "xxxxxxxxx", "xxxxxxxxx",
                                          "xxxxxxxxx", "xxxxxxxxx", ".xxxxxxx.", "..xxxxx.."};
     t.clear();
@@ -48,17 +50,10 @@ const std::vector<Offset>& EdgeNeighbourhood(int e) {
     return t;
 }
 
-bool HasScreenObject() {
-    const ScreenFrameState& f = GetScreenFrameState();
-    return f.softwareRendering != 0 || f.directDraw != nullptr;
-}
-
 std::vector<CharCell>& SharedCells() {
     static std::vector<CharCell>* cells = new std::vector<CharCell>;
     return *cells;
 }
-
-bool IsSpace(const CharCell& c) { return (c.bytes[0] == 0x20 && c.bytes[1] == 0) || (c.bytes[0] == 0x81 && c.bytes[1] == 0x40); }
 
 // The glyph's level at (x, y): 0..16 (a set bit of the mask is 16).
 inline int GlyphLevel(const gdi::Glyph& g, int format, int x, int y) {
@@ -148,7 +143,8 @@ void StoreInTexture(FontRecord* f, const gdi::Glyph& g, int format, int gw, int 
     if (b.flushBatch) b.flushBatch();
     const int column = slot / f->cellsPerColumn, row = slot % f->cellsPerColumn;
     b.uploadToGraph(f->cacheGraph, &s, 0, 0, cell, cell, column * cell, row * cell);
-    if (edged) b.uploadToGraph(f->cacheGraph, &s, cell, 0, cell, cell, f->cacheWidth + column * cell, row * cell);
+    if (edged)
+        b.uploadToGraph(f->cacheGraph, &s, cell, 0, cell, cell, f->cacheWidth + column * cell, row * cell);
 }
 
 void ClearCell(FontRecord* f, int slot) {
@@ -167,7 +163,13 @@ void ClearCell(FontRecord* f, int slot) {
 
 } // namespace
 
-int64_t GetGlyphRenderCount() { return g_renderCount; }
+int64_t GetGlyphRenderCount() {
+    return g_renderCount;
+}
+
+bool IsSpaceChar(const CharCell& c) {
+    return (c.bytes[0] == 0x20 && c.bytes[1] == 0) || (c.bytes[0] == 0x81 && c.bytes[1] == 0x40);
+}
 
 int SplitStringChars(const char* text, int length, int charSetIndex, std::vector<CharCell>* cells) {
     cells->clear();
@@ -209,8 +211,11 @@ int CacheStringGlyphs(int handle, const char* text, int length, std::vector<Char
 
 GlyphRecord* RenderGlyphsToTextCache(int handle, int count, const CharCell* cells) {
     FontRecord* f = GetFontRecord(handle);
-    if (!f || count < 1 || !cells || GetDrawState().drawDisabled || !HasScreenObject()) return nullptr;
-    if (f->glyphCount < 1 || !f->gdiFont || (f->textureCache ? !f->scratch.pixels : !f->glyphBitmap)) return nullptr;
+    if (!f || count < 1 || !cells || GetDrawState().drawDisabled ||
+        !HasSoftwareRenderer(GetScreenFrameState()))
+        return nullptr;
+    if (f->glyphCount < 1 || !f->gdiFont || (f->textureCache ? !f->scratch.pixels : !f->glyphBitmap))
+        return nullptr;
     const int format = (f->fontType & kFontTypeAntiAlias) ? gdi::kGlyphGray4 : gdi::kGlyphBitmap;
     const bool edged = (f->fontType & kFontTypeEdge) != 0;
     const int e = edged ? f->edgeSize : 0;
@@ -244,7 +249,7 @@ GlyphRecord* RenderGlyphsToTextCache(int handle, int count, const CharCell* cell
         const int cell = f->cellSize;
         const int gw = std::min(g.metrics.blackBoxX, cell - 2 * e);
         const int gh = std::min(g.metrics.blackBoxY, cell - 2 * e);
-        if (!IsSpace(c) && g.bits && gw > 0 && gh > 0) {
+        if (!IsSpaceChar(c) && g.bits && gw > 0 && gh > 0) {
             r->xOffset = static_cast<int16_t>(g.metrics.originX);
             r->yOffset = static_cast<int16_t>(f->ascent - g.metrics.originY);
             r->width = static_cast<int16_t>(gw);

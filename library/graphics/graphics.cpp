@@ -4,8 +4,11 @@
 
 #include "library/core/init.h"
 #include "library/core/log.h"
+#include "library/core/screenlog.h"
 #include "library/core/startup_seam.h"
+#include "library/graphics/colordata.h"
 #include "library/graphics/dispatch.h"
+#include "library/graphics/font.h"
 #include "library/graphics/graph.h"
 #include "library/graphics/graphload.h"
 #include "library/graphics/movie.h"
@@ -55,6 +58,7 @@ int InitGraphManage() {
     ds.drawDisabled = 0;
     gm.fontSize = 16;
     gm.fontThickness = 6;
+    InitFontManage();
     LogIndentOut();
     LogWrite(SJ("グラフィック管理系の初期化は正常に終了しました\n"));
     return 0;
@@ -63,6 +67,7 @@ int InitGraphManage() {
 int TerminateGraphManage() {
     GraphManageState& gm = GetGraphManageState();
     if (!gm.initialised) return 0;
+    DeleteAllFontHandles();
     DeleteAllGraphHandles(0);
     gm.initialised = 0;
     LogWrite(SJ("グラフィック管理系の終了処理は正常に終了しました\n"));
@@ -73,6 +78,7 @@ int RestoreAllGraphsAndFonts() {
     for (int slot = 0; slot < GetGraphSlotEnd(); ++slot)
         if (GraphRecord* g = GetGraphRecordAt(slot)) g->restoreNeeded = 1;
     if (GetGraphManageState().restoreCallback) GetGraphManageState().restoreCallback();
+    RecreateAllFonts();
     return 0;
 }
 
@@ -152,4 +158,21 @@ void RegisterGraphicsSeams() {
     s.GetGdiOutputMode = GetGdiOutputMode;
     s.SetGdiOutputMode = SetGdiOutputMode;
     s.RefreshDrawArea = [] { return 0; };
+    // The on-screen log draws with a font of its own.
+    ScreenLogServices log;
+    log.hasScreen = [] { return GetScreenState().object ? 1 : 0; };
+    log.createFont = [](int size, int thickness, int fontType) {
+        return CreateFontToHandleUnlocked(nullptr, size, thickness, fontType, -1, -1, 0, -1, -1);
+    };
+    log.deleteFont = DeleteFontHandle;
+    log.screenHeight = [] {
+        int w, h;
+        GetScreenSize(&w, &h);
+        return h;
+    };
+    log.colorCode = [](int r, int g, int b) { return int(GetColorCodeUnlocked(r, g, b)); };
+    log.drawString = [](int x, int y, const char* text, int color, int font, int edgeColor) {
+        return DrawStringWithFontHandleUnlocked(x, y, text, uint32_t(color), font, uint32_t(edgeColor), 0);
+    };
+    SetScreenLogServices(log);
 }

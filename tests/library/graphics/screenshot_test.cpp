@@ -1,11 +1,14 @@
 // A loaded picture shown in the window of a real X display (the xvfb-run entry of this folder;
 // skipped headless): a screenshot of the window's client area is the presented frame.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "image_fixtures.h"
 #include "library/core/window.h"
+#include "library/graphics/font.h"
 #include "platform/window/window.h"
+#include "png_io.h"
 #include "screen_fixture.h"
 
 // Last: X11's macros (None, Bool, Status) clash with names in the headers above.
@@ -156,6 +159,42 @@ TEST_P(FullScreenScreenshotTest, TheFrameIsLetterboxedOnTheDisplay) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, FullScreenScreenshotTest, ::testing::Values(Path::DirectDraw, Path::Software),
                          PathName);
+
+// The game's four fonts (sizes 18, 14 and 20 plain, 24 edged) in the window, with Latin and
+// Japanese text. The screenshot is left in /tmp for a look at its legibility.
+TEST_P(ScreenshotTest, TheGamesFontsShowTheirText) {
+    const int sizes[4] = {18, 14, 20, 24};
+    const uint32_t white = GetColorCode(255, 255, 255), red = GetColorCode(255, 0, 0);
+    ClearScreen();
+    int y = 20;
+    for (int i = 0; i < 4; ++i) {
+        const int font = CreateFontToHandle(nullptr, sizes[i], 9, i == 3 ? 1 : 0, -1, -1, 0, -1, -1);
+        ASSERT_NE(font, -1);
+        char line[128];
+        std::snprintf(line, sizeof line, "Size %d: SCORE 0123456789 \x83\x51\x81\x5B\x83\x80\x83\x49\x81\x5B\x83\x6F\x81\x5B "
+                                         "\x93\xFA\x96\x7B\x8C\xEA",
+                      sizes[i]);
+        ASSERT_EQ(DrawStringWithFontHandle(20, y, line, white, font, red, 0), 0);
+        y += sizes[i] + 16;
+    }
+    ASSERT_EQ(PresentFrame(), 0);
+    int fw = 0, fh = 0, sw = 0, sh = 0;
+    const auto frame = Frame(&fw, &fh);
+    const auto shot = Screenshot(window::SdlWindow(), &sw, &sh);
+    ASSERT_EQ(sw, fw);
+    ASSERT_EQ(sh, fh);
+    size_t differ = 0, inked = 0;
+    std::vector<uint32_t> argb(shot.size());
+    for (size_t i = 0; i < frame.size(); ++i) {
+        differ += frame[i] != shot[i];
+        inked += shot[i] != 0;
+        argb[i] = 0xFF000000u | shot[i];
+    }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(inked, 2000u);
+    const std::string out = std::string("/tmp/sorvantel_fonts_") + (Software() ? "software" : "directdraw") + ".png";
+    EXPECT_TRUE(WritePng(out, argb, sw, sh)) << out;
+}
 
 INSTANTIATE_TEST_SUITE_P(Paths, ScaledScreenshotTest, ::testing::Values(Path::DirectDraw, Path::Software), PathName);
 
