@@ -1,0 +1,94 @@
+// The Direct3D back end's start-up and end: the interface, the device slots, the texture format
+// records chosen from what the device offers, and the release and re-acquisition around a restart.
+#pragma once
+
+#include <cstdint>
+
+#include "library/graphics/colordata.h"
+#include "platform/d3d/d3d.h"
+
+// A texture format as the device reports it, with the ColorData made from it. Empty while the
+// ColorData's bit depth is 0.
+struct TextureFormatRecord {
+    d3d::PixelFormat format;
+    ColorData colorData;
+};
+constexpr int kTextureFormatCount = 9;
+
+// The cached device state of one device (what was last sent, so unchanged values cost nothing).
+struct Device3DStateCache {
+    d3d::Surface* texture;
+    d3d::Surface* blendTexture;
+    int32_t useDiffuseColor, useDiffuseAlpha;
+    int32_t blendMode, blendParam, blendRange;
+    int32_t alphaChannel, alphaTest;
+    int32_t statesDirty, textureDirty, skipDraw, force;
+    int32_t alphaTestEnable, alphaRef, alphaFunc, alphaBlendEnable;
+    uint32_t textureFactor;
+    int32_t srcBlend, destBlend;
+    int32_t activeStages;
+    struct Stage {
+        d3d::Surface* texture;
+        int32_t alphaArg1, alphaArg2, alphaOp, colorArg1, colorArg2, colorOp;
+    } stages[4];
+    int32_t filter;
+    int32_t zEnable, zWrite, zFunc;
+    int32_t shadeMode, cull, address, perspective, lighting, colorKey;
+    d3d::Viewport viewport;
+};
+
+struct Device3DRecord {
+    int32_t valid;
+    d3d::Device* device;
+    d3d::Surface* defaultTarget;
+    d3d::Surface* currentTarget;  // null: the default target
+    Device3DStateCache cache;
+    int32_t sceneBegun;
+    int32_t vertexType;  // 0 colour only, 1 one texture, 2 with the blend texture
+    int32_t vertexCount;
+};
+
+struct Direct3DState {
+    d3d::Direct3D* direct3D;  // null while Direct3D is down
+    int32_t currentDevice;
+    d3d::DeviceType deviceType;
+    d3d::DeviceDesc deviceDesc;
+    uint32_t minTextureSize, maxTextureSize;
+    TextureFormatRecord formats[kTextureFormatCount];
+    d3d::PixelFormat zBufferFormat;
+    int32_t initialised;
+    int32_t unavailable3D;  // the draw target cannot take 3D draws: they draw nothing
+    int32_t endSceneEachDraw;
+    int32_t captureMethod[2];
+    d3d::Surface* screenSurface;  // the front screen's pixels as the device's default target
+};
+
+Direct3DState& GetDirect3DState();
+Device3DRecord* GetDevice3D(int index);  // null for a free or out-of-range slot
+
+int ReleaseDirect3DObject();
+int AcquireDirect3DObject();
+int CreateDevice3D(d3d::Surface* target);
+int RecreateDevice3D(int index);
+int ReleaseDirect3DDevice(int index);
+int DeleteDevice3D();
+int ForceDeviceStates(int index);
+
+// The enumeration callbacks; context points at an int32_t found flag.
+int EnumDevicesCallback(const char* description, const char* name, const d3d::DeviceDesc* desc,
+                        d3d::DeviceType type, void* context);
+int EnumZBufferFormatsCallback(const d3d::PixelFormat* format, void* context);
+int EnumTextureFormatsCallback(const d3d::PixelFormat* format, void* context);
+// Empties the nine records, and fills the empty ones from the others after an enumeration.
+void ClearTextureFormatRecords();
+void FillEmptyTextureFormatRecords();
+
+// Format flags as a graph's format block holds them: byte 1 alpha channel, byte 2 draw-valid,
+// byte 4 transparent colour, byte 5 colour bit depth.
+uint64_t MakeTextureFormatFlags(int alphaChannel, int transparent, int bits32, int drawValid);
+int GetTextureFormatIndex(uint64_t flags);
+const ColorData* GetTextureFormatForImage(uint64_t flags);
+const ColorData* GetTextureFormatByFlags(int alphaChannel, int transparent, int bits32, int drawValid);
+const TextureFormatRecord* GetTextureFormatRecord(int index);
+const ColorData* GetTextureColorData(int index);
+const d3d::PixelFormat* GetZBufferFormat();
