@@ -288,7 +288,7 @@ int CreateDevice3D(d3d::Surface* target) {
     c.blendParam = -1;
     c.statesDirty = 1;
     c.alphaTestEnable = c.alphaRef = c.alphaFunc = c.alphaBlendEnable = c.srcBlend = c.destBlend = -1;
-    c.textureFactor = 0xFFFFFFFF;
+    c.textureFactor = -1;
     c.address = AddressMode();
     rec.vertexType = 1;
     rec.defaultTarget = target;
@@ -332,6 +332,8 @@ int ForceDeviceStates(int index) {
     dev->SetRenderState(d3d::kRsZWriteEnable, uint32_t(c.zWrite));
     dev->SetRenderState(d3d::kRsZFunc, uint32_t(c.zFunc));
     if (c.viewport.width && c.viewport.height) dev->SetViewport(c.viewport);
+    rec->cache.force = 1;
+    SetBlendModeStates(index);
     rec->cache.force = 0;
     return 0;
 }

@@ -24,7 +24,7 @@ struct Device3DStateCache {
     int32_t alphaChannel, alphaTest;
     int32_t statesDirty, textureDirty, skipDraw, force;
     int32_t alphaTestEnable, alphaRef, alphaFunc, alphaBlendEnable;
-    uint32_t textureFactor;
+    int64_t textureFactor;  // -1 until sent
     int32_t srcBlend, destBlend;
     int32_t activeStages;
     struct Stage {
@@ -92,3 +92,30 @@ const ColorData* GetTextureFormatByFlags(int alphaChannel, int transparent, int 
 const TextureFormatRecord* GetTextureFormatRecord(int index);
 const ColorData* GetTextureColorData(int index);
 const d3d::PixelFormat* GetZBufferFormat();
+
+// --- Blend states: the inputs collected per draw, turned into device states by two tables ---
+
+// One texture stage's arguments and operations; -1 leaves a value as it is.
+struct TextureStageRecord {
+    int16_t alphaArg1, alphaArg2, alphaOp, colorArg1, colorArg2, colorOp;
+};
+struct TextureStageProgram {
+    int32_t count;
+    TextureStageRecord stages[4];
+};
+// Internal blend mode (0..9) -> destination and source factor; -1 leaves the factor unchanged.
+extern const int16_t kBlendFactorTable[10][2];
+extern const TextureStageProgram kTextureStageTable[24];
+extern const TextureStageProgram kUntexturedInvertStages;
+// The entry of kTextureStageTable for the blend inputs.
+int TextureStageEntry(int useDiffuseAlpha, int useDiffuseColor, int blendTexture, int alphaChannel, int alphaTest);
+
+int SetDeviceBlendMode(int index, int mode, int alphaChannel, int alphaTest);
+int SetDeviceUseDiffuseColor(int index, int flag);
+int SetDeviceUseDiffuseAlpha(int index, int flag);
+int SetDeviceTexture(int index, d3d::Surface* texture);
+// parameter or range -1 keeps the old one.
+int SetDeviceBlendTexture(int index, d3d::Surface* texture, int parameter, int range);
+int SetDeviceFilter(int index, int filter);
+int SetDeviceZEnable(int index, int flag);
+int SetBlendModeStates(int index);
