@@ -119,3 +119,28 @@ int SetDeviceBlendTexture(int index, d3d::Surface* texture, int parameter, int r
 int SetDeviceFilter(int index, int filter);
 int SetDeviceZEnable(int index, int flag);
 int SetBlendModeStates(int index);
+
+// --- 3D graph pieces: how a graph is cut into power-of-two textures ---
+
+constexpr int kMaxGraphPieces = 64;
+
+// Texture limits and screen width that the cut depends on.
+struct TextureCutLimits {
+    uint32_t deviceMin, deviceMax;  // the device's texture size limits
+    int32_t screenWidth;
+};
+// The texture sizes along one side of size pixels; at most capacity are written to out (null: none).
+// Returns the number of pieces, which may exceed capacity.
+int GetTextureSizeFor(int size, int single, const TextureCutLimits& limits, int32_t* out, int capacity);
+// The same with the device's limits and the screen width; out holds kMaxGraphPieces entries.
+int GetTextureSize(int size, int32_t* out, int single);
+
+struct PiecePlan {
+    int32_t x, y;                  // in the graph
+    int32_t width, height;         // of the graph's pixels in the piece
+    int32_t texWidth, texHeight;   // of its texture
+};
+// The grid of a width x height graph in row-major order; square-only devices get square textures.
+// Returns the piece count, or -1 (with the log line) when more than kMaxGraphPieces are needed.
+int PlanSurface3DGrid(int width, int height, int single, const TextureCutLimits& limits, bool squareOnly,
+                      PiecePlan* out);
