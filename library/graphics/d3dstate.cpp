@@ -256,6 +256,9 @@ int TerminateDirect3D() {
         dev->sceneBegun = 0;
     }
     st.endSceneEachDraw = 0;
+    FlushVertices3D();
+    ReleaseDrawTarget3D();
+    DeleteAllSurface3DData();
     DeleteDevice3D();
     st.direct3D->Release();
     st.direct3D = nullptr;
@@ -384,6 +387,8 @@ int DeleteDevice3D() {
 int ReleaseDirect3DObject() {
     Direct3DState& st = GetDirect3DState();
     if (!st.initialised) return -1;
+    FlushVertices3D();
+    ReleaseDrawTarget3D();
     ReleaseDirect3DDevice(st.currentDevice);
     // The screen memory under the default target goes with the screen.
     ReleaseScreenSurface();
@@ -418,14 +423,5 @@ int AcquireDirect3DObject() {
     return RecreateDevice3D(st.currentDevice);
 }
 
-// The 3D side is up but graphs are still held as 2D pieces, so graph management is told that
-// Direct3D is not in use for graphs.
-int DeleteAllSurfaceData3D() { return -1; }
-int FlushVertices3D() { return GetDirect3DState().direct3D ? 0 : -1; }
-int EndScene3D() {
-    Device3DRecord* rec = GetDevice3D(GetDirect3DState().currentDevice);
-    if (!GetDirect3DState().direct3D || !rec || !rec->device) return -1;
-    if (rec->sceneBegun) rec->device->EndScene();
-    rec->sceneBegun = 0;
-    return 0;
-}
+// Graph management learns from this whether Direct3D is up (graphs then get 3D pieces).
+int DeleteAllSurfaceData3D() { return DeleteAllSurface3DData(); }

@@ -144,3 +144,60 @@ struct PiecePlan {
 // Returns the piece count, or -1 (with the log line) when more than kMaxGraphPieces are needed.
 int PlanSurface3DGrid(int width, int height, int single, const TextureCutLimits& limits, bool squareOnly,
                       PiecePlan* out);
+
+struct GraphRecord;
+struct GraphImage;
+
+// A texture shared by the pieces of a graph and of the graphs derived from it.
+struct Texture3D {
+    d3d::Surface* surface;
+    int32_t refCount;
+    int32_t width, height;
+    int32_t formatIndex;
+    uint8_t alphaChFlag, alphaTestFlag;
+};
+
+struct Surface3DVertex {
+    float x, y, z, rhw;
+    uint32_t diffuse;
+    float u, v;
+};
+
+struct Surface3DDataRecord {
+    int32_t check;
+    int32_t* deletedFlag;
+    int16_t x, y;        // in the graph
+    int16_t texX, texY;  // where the piece's pixels start in its texture
+    int16_t srcX, srcY;  // in the image transferred into it
+    int16_t width, height;
+    Surface3DVertex vertices[4];  // top-left, top-right, bottom-left, bottom-right
+    uint8_t diagonal[4];          // 1: on or above the diagonal from bottom-left to top-right
+    int32_t format;
+    Texture3D* texture;
+};
+
+Surface3DDataRecord* GetSurface3DData(int handle);
+int DeleteSurface3DData(int handle);
+int DeleteAllSurface3DData();
+int DeleteGraphSurface3D(GraphRecord* graph);
+int GetSurface3DCount();
+int CreateSurface3DGrid(GraphRecord* graph);
+int DeriveSurface3D(GraphRecord* graph, int x, int y, int width, int height, const GraphRecord* source);
+// Converts image (alpha from alphaImage when given) from (srcX, srcY) into every piece of the graph.
+int TransferImageToGraphTextures(const GraphImage* image, const GraphImage* alphaImage, int srcX, int srcY,
+                                 GraphRecord* graph);
+int FillGraph3D(GraphRecord* graph, int r, int g, int b, int a);
+// Copies the rectangle of the draw target into the graph's pieces (the graph is its size).
+int CaptureScreenToGraph3D(int x1, int y1, int x2, int y2, GraphRecord* graph);
+
+// --- 3D draws ---
+int DrawGraphAt3D(float x, float y, const GraphRecord* graph, int transparent, int intFlag);
+int DrawGraphStretched3D(float x1, float y1, float x2, float y2, const GraphRecord* graph, int transparent,
+                         int intFlag);
+int DrawGraphRotated3D(float x, float y, double scale, double angle, const GraphRecord* graph, int transparent,
+                       int turn);
+// Corners top-left, top-right, bottom-left, bottom-right.
+int DrawGraphFourCorner3D(const float* xs, const float* ys, const GraphRecord* graph, int transparent);
+int SetDeviceColorKeyEnable(int index, int flag);
+// Drops the device's hold on the draw target's memory (which is about to go or change).
+void ReleaseDrawTarget3D();
