@@ -205,6 +205,47 @@ TEST_P(Direct3DDrawTest, AScreenCaptureIntoA3DGraphDrawsBackThePixels) {
             EXPECT_EQ(f[size_t(200 + y) * 640 + size_t(100 + x)], f[size_t(10 + y) * 640 + size_t(10 + x)]) << x << "," << y;
 }
 
+TEST_P(Direct3DDrawTest, ABlendGraphCutsTheDrawAndParameter255HidesIt) {
+    const uint32_t white = GetColorCode(255, 255, 255);
+    struct Case {
+        int param;
+        bool drawn, holeDrawn;
+    };
+    // The picture's own alpha (0 in its transparent hole) against the threshold; 255 hides it all.
+    for (const Case c : {Case{0, true, true}, Case{1, true, false}, Case{255, false, false}}) {
+        ClearScreen();
+        DrawBoxShape(0, 0, 100, 100, white, 1);
+        ASSERT_EQ(Locked([&] { return SetDrawBlendGraph(g3d_, c.param, 0); }), 0);
+        ASSERT_EQ(DrawGraphAt(20, 30, g3d_, 0), 0);
+        ASSERT_EQ(Locked([] { return SetDrawBlendGraph(-1, 0, 0); }), 0);
+        // Without the blend graph the next draw shows again, hole and all.
+        ASSERT_EQ(DrawGraphAt(50, 30, g3d_, 0), 0);
+        ASSERT_EQ(PresentFrame(), 0);
+        const auto f = Frame();
+        auto at = [&f](int x, int y) { return f[size_t(y) * 640 + size_t(x)] & 0xFFFFFF; };
+        EXPECT_EQ(at(20 + 2, 30 + 1) != 0xFFFFFF, c.drawn) << c.param;
+        EXPECT_EQ(at(20 + 5, 30 + 4) != 0xFFFFFF, c.holeDrawn) << c.param;
+        EXPECT_EQ(at(50 + 5, 30 + 4), 0u) << c.param;
+        EXPECT_EQ(at(50 + 2, 30 + 1), uint32_t(2 * 20) << 16 | 25 << 8 | 0x40) << c.param;
+    }
+}
+
+TEST_P(Direct3DDrawTest, TheDeviceDrawsIntoAGraphThatIsTheDrawTarget) {
+    ASSERT_EQ(Locked([] { return SetCreateDrawValidGraphFlag(1); }), 0);
+    const int target = Locked([] { return CreateGraphOfSize(40, 30, 1, 0, 0); });
+    ASSERT_EQ(Locked([] { return SetCreateDrawValidGraphFlag(0); }), 0);
+    ASSERT_NE(target, -1);
+    const auto scene = [target](int g) {
+        SetDrawTarget(target);
+        Locked([target] { return FillGraph(target, 0, 0, 255, 255); });
+        DrawGraphAt(5, 6, g, 1);
+        DrawGraphRotated(30, 20, 1.0, M_PI, g, 1, 0);
+        SetDrawTarget(-4);
+        DrawGraphAt(100, 100, target, 0);
+    };
+    EXPECT_TRUE(SameFrames(Draw(g3d_, scene), Draw(g2d_, scene), 0));
+}
+
 // The device's arithmetic on 8-bit values: products and sums rounded to the nearest, then clamped.
 int Mul(int a, int b) { return (a * b + 127) / 255; }
 int Clamp(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
