@@ -423,5 +423,12 @@ int AcquireDirect3DObject() {
     return RecreateDevice3D(st.currentDevice);
 }
 
+// The layer's GL context lives on a window of its own that must not outlive the library's video
+// start (a mode change keeps it); the next start opens a new one.
+void CloseDirect3DLayer() {
+    TerminateDirect3D();
+    d3d::Close();
+}
+
 // Graph management learns from this whether Direct3D is up (graphs then get 3D pieces).
 int DeleteAllSurfaceData3D() { return DeleteAllSurface3DData(); }

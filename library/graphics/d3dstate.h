@@ -64,6 +64,8 @@ struct Direct3DState {
 };
 
 Direct3DState& GetDirect3DState();
+// Ends Direct3D and closes the device layer's GL context (at graphics shutdown).
+void CloseDirect3DLayer();
 Device3DRecord* GetDevice3D(int index);  // null for a free or out-of-range slot
 
 int ReleaseDirect3DObject();

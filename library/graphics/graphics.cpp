@@ -27,6 +27,7 @@ int InitGraphicsSystem() {
 
 int TerminateGraphicsSystem() {
     TerminateDirectDraw();
+    CloseDirect3DLayer();
     display::ReleasePresenter();
     GetScreenState().graphicsInitialised = 0;
     return 0;

@@ -236,6 +236,18 @@ TEST_P(Direct3DStartTest, WhenTheLayerRefusesTheLibraryRunsWithoutDirect3D) {
     }
 }
 
+TEST_P(Direct3DStartTest, TheLibraryEndsAndStartsAgainWithDirect3D) {
+    for (int round = 0; round < 2; ++round) {
+        PinGlLibraries();  // the end closes the GL context: its leaks must stay matchable by library
+        EndLibrary();
+        ASSERT_EQ(InitLibrary(), 0) << round;
+        EXPECT_NE(GetDirect3DState().direct3D, nullptr) << round;
+        EXPECT_EQ(DrawBoxShape(10, 10, 20, 20, GetColorCode(255, 0, 0), 1), 0);
+        ASSERT_EQ(PresentFrame(), 0);
+        EXPECT_EQ(Frame()[15 * 640 + 15] & 0xFFFFFF, 0xFF0000u) << round;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, Direct3DStartTest, ::testing::Values(Path::DirectDraw), PathName);
 
 }  // namespace
