@@ -6,6 +6,7 @@
 #include "image_fixtures.h"
 #include "library/core/window.h"
 #include "platform/window/window.h"
+#include "library/graphics/graph.h"
 #include "screen_fixture.h"
 
 // Last: X11's macros (None, Bool, Status) clash with names in the headers above.
@@ -83,8 +84,12 @@ TEST_P(ScreenshotTest, TheWindowShowsThePresentedFrame) {
     ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
     const int g = LoadPicture();
     ASSERT_NE(g, -1);
+    // On the display path the graph is drawn by the 3D device.
+    EXPECT_EQ(GetGraphRecord(g)->uses3D, Software() ? 0 : 1);
     ASSERT_EQ(DrawGraphAt(100, 50, g, 0), 0);
+    ASSERT_EQ(SetDrawBlend(1, 160), 0);
     ASSERT_EQ(DrawGraphRotated(400, 300, 3.0, 0.5, g, 0, 0), 0);
+    ASSERT_EQ(SetDrawBlend(0, 0), 0);
     ASSERT_EQ(PresentFrame(), 0);
     int fw = 0, fh = 0, sw = 0, sh = 0;
     const auto frame = Frame(&fw, &fh);
