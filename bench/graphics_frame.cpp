@@ -1,7 +1,8 @@
 // A game-like frame through the public functions: 500 sprites loaded from PNG files (alpha
-// channel), half alpha-blended and half added, on the display path and in software rendering
-// mode. DrawFrame measures the drawing alone, DrawAndPresent the drawing and the present (the
-// vertical-blank wait runs on a clock that never sleeps, so only the work is measured).
+// channel), half alpha-blended and half added, every tenth one rotated, on the display path (the
+// 3D device when it is up) and in software rendering mode. DrawFrame measures the drawing alone,
+// DrawAndPresent the drawing and the present (the vertical-blank wait runs on a clock that never
+// sleeps, so only the work is measured).
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <stdlib.h>
@@ -58,7 +59,11 @@ class Scene {
         ClearScreen();
         for (int i = 0; i < kSprites; ++i) {
             SetDrawBlend(i % 2 ? 2 : 1, 200);
-            DrawGraphAt((i * 97 + frame) % (640 - kSize), (i * 61) % (480 - kSize), graphs_[i % 4], 1);
+            const int x = (i * 97 + frame) % (640 - kSize), y = (i * 61) % (480 - kSize);
+            if (i % 10 == 0)
+                DrawGraphRotated(x + kSize / 2, y + kSize / 2, 1.0, 0.01 * (frame + i), graphs_[i % 4], 1, 0);
+            else
+                DrawGraphAt(x, y, graphs_[i % 4], 1);
         }
         SetDrawBlend(0, 0);
     }

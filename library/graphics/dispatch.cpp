@@ -11,6 +11,7 @@
 #include "library/core/message.h"
 #include "library/core/number.h"
 #include "library/graphics/font.h"
+#include "library/graphics/d3dstate.h"
 #include "library/graphics/graph.h"
 #include "library/graphics/movie.h"
 #include "library/graphics/screen.h"
@@ -73,7 +74,7 @@ int DrawGraphAtUnlocked(int x, int y, int graph, int transparent) {
     const GraphRecord* g = BeginGraphDraw(graph, &result);
     if (!g) return result;
     const int32_t rect[4] = {x, y, x + g->width, y + g->height};
-    result = DrawGraphBySurface2D(x, y, g, transparent, 1);
+    result = g->uses3D ? DrawGraphAt3D(float(x), float(y), g, transparent, 1) : DrawGraphBySurface2D(x, y, g, transparent, 1);
     EndGraphDraw(rect);
     return result;
 }
@@ -83,7 +84,8 @@ int DrawGraphStretched(int x1, int y1, int x2, int y2, int graph, int transparen
     const GraphRecord* g = BeginGraphDraw(graph, &result);
     if (!g) return result;
     const int32_t rect[4] = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
-    result = DrawGraphStretchedSoft(x1, y1, x2, y2, g, transparent, 1, -1);
+    result = g->uses3D ? DrawGraphStretched3D(float(x1), float(y1), float(x2), float(y2), g, transparent, 1)
+                       : DrawGraphStretchedSoft(x1, y1, x2, y2, g, transparent, 1, -1);
     EndGraphDraw(rect);
     return result;
 }
@@ -109,7 +111,8 @@ int DrawGraphRotatedF(float x, float y, double scale, double angle, int graph, i
         minX = std::min(minX, px), maxX = std::max(maxX, px), minY = std::min(minY, py), maxY = std::max(maxY, py);
     }
     const int32_t rect[4] = {int32_t(minX), int32_t(minY), int32_t(maxX), int32_t(maxY)};
-    result = DrawGraphRotatedSoft(x, y, scale, angle, g, transparent, turn);
+    result = g->uses3D ? DrawGraphRotated3D(x, y, scale, angle, g, transparent, turn)
+                       : DrawGraphRotatedSoft(x, y, scale, angle, g, transparent, turn);
     EndGraphDraw(rect);
     return result;
 }
@@ -129,7 +132,9 @@ int DrawGraphFourCorner(float x1, float y1, float x2, float y2, float x3, float 
     rect[2] = std::max(rect[2], 0), rect[3] = std::max(rect[3], 0);
     rect[0] = std::min(rect[0], 0xFFFFFF), rect[1] = std::min(rect[1], 0xFFFFFF);
     // The back ends take the corners as top-left, top-right, bottom-left, bottom-right.
-    result = DrawGraphFourCornerSoft(x1, y1, x2, y2, x4, y4, x3, y3, g, transparent);
+    const float cx[4] = {x1, x2, x4, x3}, cy[4] = {y1, y2, y4, y3};
+    result = g->uses3D ? DrawGraphFourCorner3D(cx, cy, g, transparent)
+                       : DrawGraphFourCornerSoft(x1, y1, x2, y2, x4, y4, x3, y3, g, transparent);
     EndGraphDraw(rect);
     return result;
 }

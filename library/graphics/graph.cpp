@@ -10,6 +10,7 @@
 #include "library/core/log.h"
 #include "library/core/memory.h"
 #include "library/core/message.h"
+#include "library/graphics/d3dstate.h"
 #include "library/graphics/graphload.h"
 #include "library/graphics/movie.h"
 #include "library/graphics/screen.h"
@@ -86,6 +87,8 @@ int AddGraphRecord(int width, int height, int want3D, GraphRecord** out, int alp
     const ScreenState& ss = GetScreenState();
     g->uses3D =
         (want3D && ds.useGraph3D && GetGraphManageState().direct3DEnabled && !ss.softwareRender) ? 1 : 0;
+    // Draw targets stay in memory images, which the 3D device draws into directly.
+    if (ds.createDrawValid == 1) g->uses3D = 0;
     if (ds.createDrawValid == 1) {
         g->drawValid = 1;
         g->alphaChFlag = 0;
@@ -113,8 +116,7 @@ int CreateGraphOfSize(int width, int height, int want3D, int alphaFlag, int extr
     GraphRecord* g = nullptr;
     const int handle = AddGraphRecord(width, height, want3D, &g, alphaFlag, extraFlag);
     if (handle == -1) return -1;
-    // 3D pieces come from the Direct3D back end; until it exists every graph has 2D pieces.
-    if (width <= 0 || height <= 0 || AddGraphSurface2D(g) != 0) {
+    if (width <= 0 || height <= 0 || (g->uses3D ? CreateSurface3DGrid(g) : AddGraphSurface2D(g)) != 0) {
         LogWrite(SJ("グラフィックの作成に失敗しました\n"));
         DeleteGraphHandleUnlocked(handle, 0);
         return -1;
@@ -151,7 +153,7 @@ int DeleteGraphHandleUnlocked(int handle, int logFlag) {
     }
     if (ds.blendGraph == handle) ds.blendGraph = -1;
     CloseGraphMovie(handle);
-    DeleteGraphSurfaces2D(g);
+    g->uses3D ? DeleteGraphSurface3D(g) : DeleteGraphSurfaces2D(g);
     if (logFlag) LogPrintf(SJ("グラフィック %s の削除"), g->fileName);
     if (g->ownedBuffer) FreeMemory(g->ownedBuffer);
     if (g->deletedFlag) *g->deletedFlag = 1;
@@ -171,7 +173,7 @@ int DeleteAllGraphHandles(int logFlag) {
 int FillGraph(int handle, int r, int g, int b, int a) {
     GraphRecord* rec = GetGraphRecord(handle);
     if (!rec) return -1;
-    return FillGraphSurfaces2D(rec, r, g, b, a);
+    return rec->uses3D ? FillGraph3D(rec, r, g, b, a) : FillGraphSurfaces2D(rec, r, g, b, a);
 }
 
 int CaptureScreenToGraph(int x1, int y1, int x2, int y2, int handle, int flag) {
@@ -179,7 +181,7 @@ int CaptureScreenToGraph(int x1, int y1, int x2, int y2, int handle, int flag) {
     GraphRecord* g = GetGraphRecord(handle);
     if (!g) return -1;
     EndScene3D();
-    return CaptureScreenToGraph2D(x1, y1, x2, y2, g);
+    return g->uses3D ? CaptureScreenToGraph3D(x1, y1, x2, y2, g) : CaptureScreenToGraph2D(x1, y1, x2, y2, g);
 }
 
 // --- Draw state ---
@@ -474,7 +476,7 @@ void SetDefaultCamera(int width, int height) {
 void ResetGraphManageState() {
     DrawState& ds = GetDrawState();
     const int32_t disabled = ds.drawDisabled;
-    Table().DeleteAll([](int32_t, GraphRecord* g) { DeleteGraphSurfaces2D(g); });
+    Table().DeleteAll([](int32_t, GraphRecord* g) { g->uses3D ? DeleteGraphSurface3D(g) : DeleteGraphSurfaces2D(g); });
     ds = DrawState{};
     ds.drawDisabled = disabled;
     ds.blendGraph = -1;

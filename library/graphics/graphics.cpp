@@ -7,6 +7,7 @@
 #include "library/core/screenlog.h"
 #include "library/core/startup_seam.h"
 #include "library/graphics/colordata.h"
+#include "library/graphics/d3dstate.h"
 #include "library/graphics/dispatch.h"
 #include "library/graphics/font.h"
 #include "library/graphics/graph.h"
@@ -30,6 +31,7 @@ int InitGraphicsSystem() {
 
 int TerminateGraphicsSystem() {
     TerminateDirectDraw();
+    CloseDirect3DLayer();
     display::ReleasePresenter();
     GetScreenState().graphicsInitialised = 0;
     return 0;
@@ -88,7 +90,7 @@ int RestartGraphicsSystem() {
     DrawState& ds = GetDrawState();
     LogIndentIn();
     ds.drawDisabled = 1;
-    TerminateDirect3D();
+    ReleaseDirect3DObject();
     ReleaseMainSurfaces();
     // Every surface data's pixels are re-made empty, as a lost display would leave them.
     for (int slot = 0; slot < GetGraphSlotEnd(); ++slot)
@@ -101,7 +103,7 @@ int RestartGraphicsSystem() {
     SetupScreenColorData();
     CreateOutputSurfaces();
     SelectDrawTargetSurface(ds.drawTarget, ds.drawTarget);
-    if (!ss.softwareRender && !ss.no3DRequest) InitDirect3D();
+    if (!ss.softwareRender && !ss.no3DRequest && AcquireDirect3DObject() != 0) TerminateDirect3D();
     ds.drawDisabled = 0;
     ClearScreenUnlocked();
     PresentFrameUnlocked();
@@ -121,13 +123,6 @@ int RestoreGraphSurfaces(int handle) {
     if (GetDrawState().drawDisabled) return 0;
     return GetGraphRecord(handle) ? 0 : -1;
 }
-
-// --- The 3D side: no Direct3D device on this build yet, so it reports itself down ---
-int InitDirect3D() { return -1; }
-int TerminateDirect3D() { return -1; }
-int FlushVertices3D() { return 0; }
-int EndScene3D() { return 0; }
-int DeleteAllSurfaceData3D() { return -1; }
 
 void RegisterGraphicsSeams() {
     FillSoftwareDrawSeam();

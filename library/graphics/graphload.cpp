@@ -7,6 +7,7 @@
 #include "library/core/fileaccess.h"
 #include "library/core/log.h"
 #include "library/core/message.h"
+#include "library/graphics/d3dstate.h"
 #include "library/graphics/graph.h"
 #include "library/graphics/imageload.h"
 #include "library/graphics/movie.h"
@@ -78,7 +79,8 @@ int CreateGraphFromGraphImage(GraphImage* image, GraphImage* alpha, int want3D, 
     if (handle != -1) {
         GraphRecord* g = GetGraphRecord(handle);
         FileGetCurrentDir(g->directory, sizeof g->directory);
-        if (TransferImageToGraphSurfaces2D(image, alpha, 0, 0, g, 0) != 0) {
+        if ((g->uses3D ? TransferImageToGraphTextures(image, alpha, 0, 0, g)
+                       : TransferImageToGraphSurfaces2D(image, alpha, 0, 0, g, 0)) != 0) {
             DeleteGraphHandleUnlocked(handle, 0);
             handle = -1;
         }
@@ -186,7 +188,8 @@ int DeriveGraph(int sx, int sy, int width, int height, int base) {
     g->turnFlag = b->turnFlag;
     g->srcX = b->srcX + sx;
     g->srcY = b->srcY + sy;
-    if (AddGraphSurface2DShared(g, sx, sy, width, height, b) != 0) {
+    if ((g->uses3D ? DeriveSurface3D(g, sx, sy, width, height, b)
+                   : AddGraphSurface2DShared(g, sx, sy, width, height, b)) != 0) {
         LogWrite(SJ("グラフィックの派生に失敗しました終了します"));
         DeleteGraphHandleUnlocked(handle, 0);
         return -1;
@@ -294,7 +297,10 @@ int RestoreGraphsFromFiles() {
             heldConv = g->conversionFlag;
             heldTurn = g->turnFlag;
         }
-        TransferImageToGraphSurfaces2D(&image, held == 0 ? &alpha : nullptr, g->srcX, g->srcY, g, g->conversionFlag);
+        if (g->uses3D)
+            TransferImageToGraphTextures(&image, held == 0 ? &alpha : nullptr, g->srcX, g->srcY, g);
+        else
+            TransferImageToGraphSurfaces2D(&image, held == 0 ? &alpha : nullptr, g->srcX, g->srcY, g, g->conversionFlag);
     }
     ReleaseGraphImage(&image);
     ReleaseGraphImage(&alpha);

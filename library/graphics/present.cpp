@@ -26,6 +26,7 @@ bool HasScreen() { return GetScreenState().object || GetScreenState().softwareRe
 // Shows a screen (front or back) in the window at the window scale.
 int ShowScreen(bool front) {
     ScreenState& ss = GetScreenState();
+    FlushVertices3D();  // the 3D device's pixels back in the screen's memory
     const double scale = GetWindowScale();
     const int sw = int(ss.width * scale), sh = int(ss.height * scale);
     if (ss.screensInMemory) {
@@ -126,6 +127,7 @@ int PaintScreen() {
 
 int SelectDrawTargetSurface(int target, int old) {
     (void)old;
+    FlushVertices3D();  // the old target's 3D pixels back in its memory before the switch
     ScreenState& ss = GetScreenState();
     DrawTargetBinding& b = GetDrawTargetBinding();
     DrawTargetBinding nb{};

@@ -263,12 +263,15 @@ int DrawGraphBySurface2D(int x, int y, const GraphRecord* g, int transparent, in
     return BltSurface2DToScreen(x, y, g->pieces[0], transparent);
 }
 
-int CaptureScreenToGraph2D(int x1, int y1, int x2, int y2, GraphRecord* g) {
+bool IsCaptureRectValid(int x1, int y1, int x2, int y2, const GraphRecord* g) {
     int tw, th;
     GetGraphSize(GetDrawState().drawTarget, &tw, &th);
-    if (x2 - x1 <= 0 || y2 - y1 <= 0 || x2 - x1 != g->width || y2 - y1 != g->height || x1 < 0 || y1 < 0 ||
-        x2 > tw || y2 > th)
-        return -1;
+    return x2 - x1 > 0 && y2 - y1 > 0 && x2 - x1 == g->width && y2 - y1 == g->height && x1 >= 0 && y1 >= 0 &&
+           x2 <= tw && y2 <= th;
+}
+
+int CaptureScreenToGraph2D(int x1, int y1, int x2, int y2, GraphRecord* g) {
+    if (!IsCaptureRectValid(x1, y1, x2, y2, g)) return -1;
     MEMIMG* dst = GetGraphMemImg(g);
     if (!dst) return -1;
     DrawTargetBinding& b = GetDrawTargetBinding();

@@ -59,6 +59,8 @@ int TransferImageToGraphSurfaces2D(const GraphImage* image, const GraphImage* al
                                    GraphRecord* graph, int conversionFlag);
 int BltSurface2DToScreen(int x, int y, int handle, int transparent);
 int DrawGraphBySurface2D(int x, int y, const GraphRecord* graph, int transparent, int intFlag);
+// The rectangle lies inside the draw target and has the graph's size.
+bool IsCaptureRectValid(int x1, int y1, int x2, int y2, const GraphRecord* graph);
 int CaptureScreenToGraph2D(int x1, int y1, int x2, int y2, GraphRecord* graph);
 int RestoreAllSurface2D();
 

@@ -789,7 +789,7 @@ TEST_P(FontScreenTest, TheScreenLogHasItsFontAndDrawsWithIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FontTest, ::testing::Values(Path::Software), PathName);
-INSTANTIATE_TEST_SUITE_P(Paths, FontScreenTest, ::testing::Values(Path::DirectDraw, Path::Software),
+INSTANTIATE_TEST_SUITE_P(Paths, FontScreenTest, ::testing::Values(Path::DirectDraw, Path::Direct3D, Path::Software),
                          PathName);
 
 } // namespace

@@ -362,8 +362,8 @@ TEST_P(FullScreenTest, DrawingOnTheFrontScreenSurvivesPresentsWithoutWaiting) {
     EXPECT_EQ(At(Frame(), 15, 15), shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FullScreenTest, ::testing::Values(Path::DirectDraw, Path::Software), PathName);
+INSTANTIATE_TEST_SUITE_P(Paths, FullScreenTest, ::testing::Values(Path::DirectDraw, Path::Direct3D, Path::Software), PathName);
 
-INSTANTIATE_TEST_SUITE_P(Paths, GraphsTest, ::testing::Values(Path::DirectDraw, Path::Software), PathName);
+INSTANTIATE_TEST_SUITE_P(Paths, GraphsTest, ::testing::Values(Path::DirectDraw, Path::Direct3D, Path::Software), PathName);
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "library/core/lock.h"
 #include "library/graphics/api.h"
 #include "library/graphics/screen.h"
+#include "platform/d3d/d3d.h"
 #include "platform/display/display.h"
 #include "work_folder.h"
 
@@ -35,9 +36,11 @@ inline void ManualSleep(uint64_t until) {
 inline uint32_t ManualMillis() { return uint32_t(ManualMicros() / 1000); }
 inline void ManualSleepMillis(uint32_t ms) { ManualMicros() += uint64_t(ms) * 1000; }
 
-enum class Path { DirectDraw, Software };
+// DirectDraw: the 2D display path with the 3D device refused; Direct3D: graphs drawn by the 3D
+// device; Software: the library's own renderer with the display refused.
+enum class Path { DirectDraw, Direct3D, Software };
 inline const char* PathName(const ::testing::TestParamInfo<Path>& info) {
-    return info.param == Path::DirectDraw ? "DirectDraw" : "Software";
+    return info.param == Path::DirectDraw ? "DirectDraw" : info.param == Path::Direct3D ? "Direct3D" : "Software";
 }
 
 class ScreenTest : public ::testing::TestWithParam<Path> {
@@ -47,6 +50,7 @@ class ScreenTest : public ::testing::TestWithParam<Path> {
         display::SetClock(ManualNow, ManualSleep);
         SetModeChangeClock(ManualMillis, ManualSleepMillis);
         display::SetDepthBufferFails(Software());
+        d3d::SetFailure(GetParam() == Path::DirectDraw ? d3d::FailPoint::Interface : d3d::FailPoint::None);
         SetLogOutput(1);
         ChangeWindowMode(Windowed() ? 1 : 0);
         const std::string title = std::string("gfx-") +
@@ -59,6 +63,7 @@ class ScreenTest : public ::testing::TestWithParam<Path> {
         PinGlLibraries();
         EndLibrary();
         display::SetDepthBufferFails(false);
+        d3d::SetFailure(d3d::FailPoint::None);
         display::SetModeFilter(nullptr);
         display::SetClock(nullptr, nullptr);
         SetModeChangeClock(nullptr, nullptr);

@@ -9,6 +9,7 @@
 #include "library/graphics/font.h"
 #include "platform/window/window.h"
 #include "png_io.h"
+#include "library/graphics/graph.h"
 #include "screen_fixture.h"
 
 // Last: X11's macros (None, Bool, Status) clash with names in the headers above.
@@ -86,8 +87,12 @@ TEST_P(ScreenshotTest, TheWindowShowsThePresentedFrame) {
     ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
     const int g = LoadPicture();
     ASSERT_NE(g, -1);
+    // Only on the Direct3D path is the graph drawn by the 3D device.
+    EXPECT_EQ(GetGraphRecord(g)->uses3D, GetParam() == Path::Direct3D ? 1 : 0);
     ASSERT_EQ(DrawGraphAt(100, 50, g, 0), 0);
+    ASSERT_EQ(SetDrawBlend(1, 160), 0);
     ASSERT_EQ(DrawGraphRotated(400, 300, 3.0, 0.5, g, 0, 0), 0);
+    ASSERT_EQ(SetDrawBlend(0, 0), 0);
     ASSERT_EQ(PresentFrame(), 0);
     int fw = 0, fh = 0, sw = 0, sh = 0;
     const auto frame = Frame(&fw, &fh);
@@ -157,7 +162,7 @@ TEST_P(FullScreenScreenshotTest, TheFrameIsLetterboxedOnTheDisplay) {
     EXPECT_EQ(differ, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FullScreenScreenshotTest, ::testing::Values(Path::DirectDraw, Path::Software),
+INSTANTIATE_TEST_SUITE_P(Paths, FullScreenScreenshotTest, ::testing::Values(Path::DirectDraw, Path::Direct3D, Path::Software),
                          PathName);
 
 // The game's four fonts (sizes 18, 14 and 20 plain, 24 edged) in the window, with Latin and
@@ -196,8 +201,8 @@ TEST_P(ScreenshotTest, TheGamesFontsShowTheirText) {
     EXPECT_TRUE(WritePng(out, argb, sw, sh)) << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ScaledScreenshotTest, ::testing::Values(Path::DirectDraw, Path::Software), PathName);
+INSTANTIATE_TEST_SUITE_P(Paths, ScaledScreenshotTest, ::testing::Values(Path::DirectDraw, Path::Direct3D, Path::Software), PathName);
 
-INSTANTIATE_TEST_SUITE_P(Paths, ScreenshotTest, ::testing::Values(Path::DirectDraw, Path::Software), PathName);
+INSTANTIATE_TEST_SUITE_P(Paths, ScreenshotTest, ::testing::Values(Path::DirectDraw, Path::Direct3D, Path::Software), PathName);
 
 }  // namespace

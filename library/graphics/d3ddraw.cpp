@@ -1,0 +1,376 @@
+// 3D draws: the device is put on the draw target's memory, the states are brought into line with
+// the draw state, and each piece of the graph becomes two screen-space triangles. The device layer
+// queues draws of one state itself, so a draw here is one call per piece; the draw target's pixels
+// come back to memory only when the CPU touches them (FlushVertices3D, EndScene3D).
+#include <algorithm>
+#include <cmath>
+
+#include "library/graphics/d3dstate.h"
+#include "library/graphics/graph.h"
+#include "library/graphics/imageload.h"
+#include "library/graphics/screen.h"
+#include "library/graphics/surface2d.h"
+#include "platform/display/display.h"
+
+namespace {
+
+// The draw target's memory that the device draws into, wrapped as a device surface.
+struct TargetWrap {
+    d3d::Surface* surface;
+    void* pixels;
+    int32_t pitch, width, height, bits;
+};
+TargetWrap g_target{};
+
+bool BindingMemory(TargetWrap* m) {
+    const DrawTargetBinding& b = GetDrawTargetBinding();
+    if (b.surface) {
+        if (display::Lock(b.surface, &m->pixels, &m->pitch) != 0) return false;
+        display::Unlock(b.surface);
+        m->width = display::Width(b.surface);
+        m->height = display::Height(b.surface);
+        m->bits = display::GetFormat(b.surface).bits;
+        return m->bits == 16 || m->bits == 32;
+    }
+    const MEMIMG* img = b.image;
+    if (!img || !IsMemImgValid(img) || img->usePalette || img->useAlpha) return false;
+    if (img->kind != kMemImgKind565 && img->kind != kMemImgKind32) return false;
+    m->pixels = img->pixels;
+    m->pitch = img->pitch;
+    m->width = img->width;
+    m->height = img->height;
+    m->bits = img->kind == kMemImgKind565 ? 16 : 32;
+    return true;
+}
+
+Device3DRecord* Current() {
+    const Direct3DState& st = GetDirect3DState();
+    Device3DRecord* rec = st.direct3D ? GetDevice3D(st.currentDevice) : nullptr;
+    return rec && rec->device ? rec : nullptr;
+}
+
+// The device on the draw target, the draw area as its viewport and the scene begun; null when 3D
+// cannot draw on this target.
+Device3DRecord* BeginDraw() {
+    Device3DRecord* rec = Current();
+    if (!rec) return nullptr;
+    TargetWrap now{};
+    if (!BindingMemory(&now)) return nullptr;
+    if (!g_target.surface || now.pixels != g_target.pixels || now.pitch != g_target.pitch ||
+        now.width != g_target.width || now.height != g_target.height || now.bits != g_target.bits) {
+        ReleaseDrawTarget3D();
+        const d3d::SurfaceDesc desc{uint32_t(now.width), uint32_t(now.height),
+                                    now.bits == 16 ? d3d::FormatR5G6B5() : d3d::FormatX8R8G8B8(),
+                                    d3d::kCapsRenderTarget};
+        if (d3d::Surface::CreateOver(now.pixels, now.pitch, desc, &now.surface) != d3d::kOk) return nullptr;
+        if (rec->device->SetRenderTarget(now.surface, 0) != d3d::kOk) {
+            now.surface->Release();
+            return nullptr;
+        }
+        g_target = now;
+        rec->currentTarget = now.surface;
+    }
+    const DrawState& ds = GetDrawState();
+    const int32_t* a = ds.drawArea;
+    const d3d::Viewport vp{uint32_t(std::max(0, a[0] + ds.clientRect[0])), uint32_t(std::max(0, a[1] + ds.clientRect[1])),
+                           uint32_t(std::max(0, a[2] - a[0])), uint32_t(std::max(0, a[3] - a[1])), 0.0f, 1.0f};
+    if (vp.width == 0 || vp.height == 0) return nullptr;
+    Device3DStateCache& c = rec->cache;
+    if (c.force || vp.x != c.viewport.x || vp.y != c.viewport.y || vp.width != c.viewport.width ||
+        vp.height != c.viewport.height) {
+        if (rec->device->SetViewport(vp) != d3d::kOk) return nullptr;
+        c.viewport = vp;
+    }
+    if (!rec->sceneBegun) {
+        rec->device->BeginScene();
+        rec->sceneBegun = 1;
+    }
+    return rec;
+}
+
+void EndDeviceScene(Device3DRecord* rec) {
+    if (rec->sceneBegun) rec->device->EndScene();
+    rec->sceneBegun = 0;
+}
+
+uint32_t VertexColor() {
+    const DrawState& ds = GetDrawState();
+    const uint32_t alpha = ds.blendMode != kBlendNone ? uint32_t(ds.blendParam & 255) : 255u;
+    return alpha << 24 | DrawBrightnessRgb(ds);
+}
+
+int SendRenderState(Device3DRecord* rec, d3d::RenderState state, int32_t value, int32_t* cached) {
+    if (!rec->cache.force && *cached == value) return 0;
+    rec->device->SetRenderState(state, uint32_t(value));
+    *cached = value;
+    return 0;
+}
+
+// Brings the device states into line with one draw (draw flags: 1 transparent, 2 integer position,
+// 0x20 and 0x40 force the diffuse colour and alpha), for a piece's texture or none.
+void ApplyDrawModeStates(Device3DRecord* rec, int flags, int blendMode, const Texture3D* texture) {
+    const DrawState& ds = GetDrawState();
+    const int index = GetDirect3DState().currentDevice;
+    int alphaCh = 0, alphaTest = 0, colorKey = 0;
+    if ((flags & 1) && texture) {
+        if (!texture->alphaChFlag && !texture->alphaTestFlag) {
+            colorKey = 1;
+        } else if ((blendMode == 0 || blendMode == 8) && ((flags & 2) || ds.drawMode != 1)) {
+            alphaCh = texture->alphaChFlag;
+            alphaTest = texture->alphaTestFlag;
+        } else {
+            // With filtering or blending, transparency is drawn by alpha blending, not cut.
+            alphaCh = 1;
+        }
+    }
+    SetDeviceUseDiffuseColor(index, (flags & 0x20) || DrawBrightnessRgb(ds) != kNoBrightness ? 1 : 0);
+    SetDeviceUseDiffuseAlpha(index, (flags & 0x40) || blendMode != 0 ? 1 : 0);
+    SetDeviceTexture(index, texture ? texture->surface : nullptr);
+    SendRenderState(rec, d3d::kRsShadeMode, d3d::kShadeFlat, &rec->cache.shadeMode);
+    SendRenderState(rec, d3d::kRsCullMode, d3d::kCullNone, &rec->cache.cull);
+    SetDeviceBlendMode(index, blendMode, alphaCh, alphaTest);
+    SetDeviceFilter(index, ds.drawMode == 1 ? 1 : 0);
+    if (rec->cache.statesDirty || rec->cache.textureDirty) SetBlendModeStates(index);
+    SetDeviceColorKeyEnable(index, colorKey);
+    SetDeviceZEnable(index, 0);
+}
+
+// The blend graph's first piece as the blend texture, with the scale of its coordinates.
+struct BlendGraph3D {
+    const Surface3DDataRecord* piece;
+    float su, sv;
+};
+bool BlendGraphOf(BlendGraph3D* out) {
+    const DrawState& ds = GetDrawState();
+    out->piece = nullptr;
+    if (ds.blendGraph == -1) return true;
+    const GraphRecord* bg = GetGraphRecord(ds.blendGraph);
+    if (!bg || !bg->uses3D || bg->pieceCount < 1) return false;
+    out->piece = GetSurface3DData(bg->pieces[0]);
+    if (!out->piece) return false;
+    out->su = 1.0f / float(out->piece->texture->width);
+    out->sv = 1.0f / float(out->piece->texture->height);
+    return true;
+}
+
+struct BlendVertex {
+    float x, y, z, rhw;
+    uint32_t diffuse, specular;
+    float bu, bv, u, v;
+};
+
+// A point of the graph (graph pixels) to the target.
+using PlaceFn = void (*)(const void* ctx, float gx, float gy, float* sx, float* sy);
+
+// Draws every piece of the graph with positions from place. One blend mode, one pass.
+int DrawPieces(const GraphRecord* g, int transparent, int flags, int blendMode, const void* ctx, PlaceFn place) {
+    Device3DRecord* rec = BeginDraw();
+    if (!rec) return GetDirect3DState().direct3D ? 0 : -1;
+    BlendGraph3D blend{};
+    if (!BlendGraphOf(&blend)) return -1;
+    const DrawState& ds = GetDrawState();
+    const int index = GetDirect3DState().currentDevice;
+    if (blend.piece)
+        SetDeviceBlendTexture(index, blend.piece->texture->surface, ds.blendGraphParam[0], ds.blendGraphParam[1]);
+    else
+        SetDeviceBlendTexture(index, nullptr, -1, -1);
+    const uint32_t colour = VertexColor();
+    const float z = ds.setting3DF;
+    for (int i = 0; i < g->pieceCount; ++i) {
+        const Surface3DDataRecord* p = GetSurface3DData(g->pieces[i]);
+        if (!p) return -1;
+        ApplyDrawModeStates(rec, (transparent ? 1 : 0) | flags, blendMode, p->texture);
+        if (rec->cache.skipDraw || (rec->vertexType != 1 && rec->vertexType != 2)) continue;
+        // Top-left, top-right, bottom-left, bottom-right, bottom-left, top-right.
+        static const int kOrder[6] = {0, 1, 2, 3, 2, 1};
+        if (rec->vertexType == 1) {
+            Surface3DVertex v[6];
+            for (int k = 0; k < 6; ++k) {
+                const Surface3DVertex& s = p->vertices[kOrder[k]];
+                v[k] = Surface3DVertex{0, 0, z, 1.0f, colour, s.u, s.v};
+                place(ctx, s.x, s.y, &v[k].x, &v[k].y);
+            }
+            rec->device->DrawPrimitive(d3d::kPtTriangleList, d3d::kFvfXyzRhw | d3d::kFvfDiffuse | d3d::kFvfTex1, v, 6,
+                                       0);
+        } else {
+            BlendVertex v[6];
+            for (int k = 0; k < 6; ++k) {
+                const Surface3DVertex& s = p->vertices[kOrder[k]];
+                v[k] = BlendVertex{0, 0, z, 1.0f, colour, 0xFFFFFFFF, s.x * blend.su, s.y * blend.sv, s.u, s.v};
+                place(ctx, s.x, s.y, &v[k].x, &v[k].y);
+            }
+            rec->device->DrawPrimitive(d3d::kPtTriangleList,
+                                       d3d::kFvfXyzRhw | d3d::kFvfDiffuse | d3d::kFvfSpecular | d3d::kFvfTex2, v, 6, 0);
+        }
+    }
+    if (GetDirect3DState().endSceneEachDraw) EndDeviceScene(rec);
+    return 0;
+}
+
+// Inverts the colours of the whole draw area (subtract is invert, add, invert).
+void InvertDrawArea(Device3DRecord* rec) {
+    const DrawState& ds = GetDrawState();
+    const float x1 = float(ds.drawArea[0] + ds.clientRect[0]), y1 = float(ds.drawArea[1] + ds.clientRect[1]);
+    const float x2 = float(ds.drawArea[2] + ds.clientRect[0]), y2 = float(ds.drawArea[3] + ds.clientRect[1]);
+    ApplyDrawModeStates(rec, 0x40, 3, nullptr);
+    struct V {
+        float x, y, z, rhw;
+        uint32_t diffuse;
+    };
+    // Integer corners: a box covers exactly the pixels inside it.
+    const V tl{x1, y1, 0, 1, 0xFFFFFFFF}, tr{x2, y1, 0, 1, 0xFFFFFFFF}, bl{x1, y2, 0, 1, 0xFFFFFFFF},
+        br{x2, y2, 0, 1, 0xFFFFFFFF};
+    const V v[6] = {tl, tr, bl, br, bl, tr};
+    rec->device->DrawPrimitive(d3d::kPtTriangleList, d3d::kFvfXyzRhw | d3d::kFvfDiffuse, v, 6, 0);
+}
+
+int DrawGraph3D(const GraphRecord* g, int transparent, int flags, const void* ctx, PlaceFn place) {
+    const DrawState& ds = GetDrawState();
+    if (g->pieceCount < 1 || !GetSurface3DData(g->pieces[0])) return -1;
+    if (ds.blendMode > kBlendMul) return 0;
+    if (ds.blendMode != kBlendSub) return DrawPieces(g, transparent, flags, int(ds.blendMode), ctx, place);
+    Device3DRecord* rec = BeginDraw();
+    if (!rec) return GetDirect3DState().direct3D ? 0 : -1;
+    InvertDrawArea(rec);
+    const int r = DrawPieces(g, transparent, flags, 5, ctx, place);
+    if (Device3DRecord* again = BeginDraw()) InvertDrawArea(again);
+    if (GetDirect3DState().endSceneEachDraw) EndDeviceScene(rec);
+    return r;
+}
+
+struct Affine {
+    float ox, oy, sx, sy;
+};
+void PlaceAffine(const void* ctx, float gx, float gy, float* x, float* y) {
+    const Affine* a = static_cast<const Affine*>(ctx);
+    *x = a->ox + gx * a->sx;
+    *y = a->oy + gy * a->sy;
+}
+
+struct Rotation {
+    float cx, cy, hx, hy, shift, scale, mirror, sin, cos;
+    bool rotate;
+};
+// The half-pixel shift of the centre turns and mirrors with the image, so that a mirrored or
+// quarter-turned graph covers the same pixels as in the software renderer.
+void PlaceRotated(const void* ctx, float gx, float gy, float* x, float* y) {
+    const Rotation* r = static_cast<const Rotation*>(ctx);
+    const float dx = ((gx - r->hx) * r->scale + r->shift) * r->mirror, dy = (gy - r->hy) * r->scale + r->shift;
+    *x = r->cx + (r->rotate ? dx * r->cos - dy * r->sin : dx);
+    *y = r->cy + (r->rotate ? dx * r->sin + dy * r->cos : dy);
+}
+
+struct Corners {
+    float xs[4], ys[4], w, h;
+};
+// Bilinear between the corners (top-left, top-right, bottom-left, bottom-right).
+void PlaceCorners(const void* ctx, float gx, float gy, float* x, float* y) {
+    const Corners* c = static_cast<const Corners*>(ctx);
+    const float u = gx / c->w, v = gy / c->h;
+    const float lx = c->xs[0] + v * (c->xs[2] - c->xs[0]), ly = c->ys[0] + v * (c->ys[2] - c->ys[0]);
+    const float rx = c->xs[1] + v * (c->xs[3] - c->xs[1]), ry = c->ys[1] + v * (c->ys[3] - c->ys[1]);
+    *x = lx + u * (rx - lx);
+    *y = ly + u * (ry - ly);
+}
+
+}  // namespace
+
+void ReleaseDrawTarget3D() {
+    if (!g_target.surface) return;
+    if (Device3DRecord* rec = Current()) {
+        // The device keeps a target: back to the screen's own surface.
+        if (GetDirect3DState().screenSurface) rec->device->SetRenderTarget(GetDirect3DState().screenSurface, 0);
+        rec->currentTarget = nullptr;
+    }
+    g_target.surface->Release();
+    g_target = TargetWrap{};
+}
+
+// The CPU is about to touch the draw target: its pixels come back from the device, and whatever
+// the CPU writes goes to the device before the next 3D draw.
+int FlushVertices3D() {
+    if (!GetDirect3DState().direct3D) return -1;
+    if (g_target.surface) {
+        g_target.surface->SyncToCpu();
+        g_target.surface->NoteCpuWrite(nullptr);
+    }
+    return 0;
+}
+
+int EndScene3D() {
+    Device3DRecord* rec = Current();
+    if (!rec) return -1;
+    EndDeviceScene(rec);
+    return FlushVertices3D();
+}
+
+int SetDeviceColorKeyEnable(int index, int flag) {
+    Device3DRecord* rec = GetDevice3D(index);
+    if (!rec || !rec->device) return -1;
+    return SendRenderState(rec, d3d::kRsColorKeyEnable, flag, &rec->cache.colorKey);
+}
+
+int DrawGraphAt3D(float x, float y, const GraphRecord* g, int transparent, int intFlag) {
+    const DrawState& ds = GetDrawState();
+    const Affine a{x - 0.5f + float(ds.clientRect[0]), y - 0.5f + float(ds.clientRect[1]), 1.0f, 1.0f};
+    return DrawGraph3D(g, transparent, intFlag ? 2 : 0, &a, PlaceAffine);
+}
+
+int DrawGraphStretched3D(float x1, float y1, float x2, float y2, const GraphRecord* g, int transparent, int intFlag) {
+    if ((intFlag && (int(x1) == int(x2) || int(y1) == int(y2))) || g->width <= 0 || g->height <= 0) return -1;
+    const DrawState& ds = GetDrawState();
+    const Affine a{x1 - 0.5f + float(ds.clientRect[0]), y1 - 0.5f + float(ds.clientRect[1]), (x2 - x1) / float(g->width),
+                   (y2 - y1) / float(g->height)};
+    return DrawGraph3D(g, transparent, intFlag && ds.drawMode != 1 ? 2 : 0, &a, PlaceAffine);
+}
+
+int DrawGraphRotated3D(float x, float y, double scale, double angle, const GraphRecord* g, int transparent, int turn) {
+    if (scale == 0.0) return -1;
+    const DrawState& ds = GetDrawState();
+    Rotation r{};
+    r.cx = x + float(ds.clientRect[0]);
+    r.cy = y + float(ds.clientRect[1]);
+    const int w = g->width, h = g->height;
+    r.hx = float(w) / 2.0f;
+    r.hy = float(h) / 2.0f;
+    if (scale == 1.0 && (w % 2) != (h % 2)) {
+        // Sides of different parity: the even side's half is taken half a pixel short.
+        if (w % 2 == 0) r.hx -= 0.5f;
+        if (h % 2 == 0) r.hy -= 0.5f;
+    } else if (!(scale == 1.0 && w % 2 == 1 && h % 2 == 1)) {
+        r.shift = -0.5f;
+    }
+    r.scale = float(scale);
+    r.mirror = turn == 1 ? -1.0f : 1.0f;
+    r.rotate = angle != 0.0;
+    r.sin = float(std::sin(angle));
+    r.cos = float(std::cos(angle));
+    return DrawGraph3D(g, transparent, 0, &r, PlaceRotated);
+}
+
+int DrawGraphFourCorner3D(const float* xs, const float* ys, const GraphRecord* g, int transparent) {
+    const DrawState& ds = GetDrawState();
+    Corners c{};
+    for (int i = 0; i < 4; ++i) {
+        c.xs[i] = xs[i] + float(ds.clientRect[0]);
+        c.ys[i] = ys[i] + float(ds.clientRect[1]);
+    }
+    c.w = float(g->width);
+    c.h = float(g->height);
+    return DrawGraph3D(g, transparent, 0, &c, PlaceCorners);
+}
+
+int CaptureScreenToGraph3D(int x1, int y1, int x2, int y2, GraphRecord* g) {
+    if (!IsCaptureRectValid(x1, y1, x2, y2, g)) return -1;
+    FlushVertices3D();
+    TargetWrap m{};
+    if (!BindingMemory(&m)) return -1;
+    const ColorData* cd = GetStandardColorData(m.bits == 16 ? kMemImgKind565 : kMemImgKind32, 0, 0);
+    GraphImage image{};
+    image.colorData = *cd;
+    image.width = m.width;
+    image.height = m.height;
+    image.pitch = m.pitch;
+    image.pixels = static_cast<uint8_t*>(m.pixels);
+    return TransferImageToGraphTextures(&image, nullptr, x1, y1, g);
+}

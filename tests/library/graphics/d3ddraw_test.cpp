@@ -1,0 +1,297 @@
+// Graphs drawn through the Direct3D path against the same graphs drawn by the software renderer in
+// the same session (loaded without 3D pieces): coverage and point-sampled pixels exactly, blends
+// against a small model of the device's fixed-function arithmetic.
+#include <cmath>
+#include <cstdlib>
+
+#include "image_fixtures.h"
+#include "library/core/lock.h"
+#include "library/graphics/api.h"
+#include "library/graphics/d3dstate.h"
+#include "library/graphics/dispatch.h"
+#include "library/graphics/graph.h"
+#include "screen_fixture.h"
+
+using namespace screentest;
+
+namespace {
+
+// A 12 x 10 24-bit picture: red x * 20, green y * 25, blue 0x40; the transparent colour (black)
+// in a 3 x 3 block at (4, 3).
+Bytes Picture() {
+    const int w = 12, h = 10;
+    Bytes px;
+    const int pad = (4 - (w * 3) % 4) % 4;
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            const bool hole = x >= 4 && x < 7 && y >= 3 && y < 6;
+            px.push_back(hole ? 0 : 0x40);
+            px.push_back(hole ? 0 : uint8_t(y * 25));
+            px.push_back(hole ? 0 : uint8_t(x * 20));
+        }
+        px.insert(px.end(), size_t(pad), 0);
+    }
+    return MakeBmp(w, h, 24, 0, {}, px);
+}
+
+class Direct3DDrawTest : public ScreenTest {
+  protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        // 32 bits, so that blends are compared without the 16-bit screen's rounding.
+        ASSERT_EQ(SetScreenMode(640, 480, 32, -1), 0);
+        WriteFile("pic.bmp", Picture());
+        g3d_ = LoadGraphFromFile("pic.bmp", 0);
+        g2d_ = LoadGraphFromFile("pic.bmp", 1);
+    }
+    // The scene drawn with one of the two graphs, presented; the frame.
+    template <class Scene> std::vector<uint32_t> Draw(int graph, Scene scene) {
+        EXPECT_EQ(ClearScreen(), 0);
+        scene(graph);
+        EXPECT_EQ(PresentFrame(), 0);
+        return Frame();
+    }
+    int g3d_ = -1, g2d_ = -1;
+};
+
+// Pixels that differ, with the first few listed.
+::testing::AssertionResult SameFrames(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int tol,
+                                      bool coverageOnly = false) {
+    if (a.size() != b.size() || a.empty()) return ::testing::AssertionFailure() << "frame sizes";
+    int bad = 0;
+    auto out = ::testing::AssertionFailure();
+    for (size_t i = 0; i < a.size(); ++i) {
+        bool differs;
+        if (coverageOnly) {
+            differs = ((a[i] & 0xFFFFFF) != 0) != ((b[i] & 0xFFFFFF) != 0);
+        } else {
+            differs = false;
+            for (int s = 0; s < 24; s += 8)
+                differs |= std::abs(int(a[i] >> s & 255) - int(b[i] >> s & 255)) > tol;
+        }
+        if (differs && ++bad <= 5)
+            out << "(" << i % 640 << "," << i / 640 << ") 3D " << std::hex << a[i] << " soft " << b[i] << std::dec
+                << "; ";
+    }
+    if (bad == 0) return ::testing::AssertionSuccess();
+    return out << bad << " pixels differ";
+}
+
+TEST_P(Direct3DDrawTest, GraphsGetTexturePiecesAndAreDrawnByTheDevice) {
+    const GraphRecord* g = GetGraphRecord(g3d_);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->uses3D, 1);
+    ASSERT_EQ(g->pieceCount, 1);
+    const Surface3DDataRecord* p = GetSurface3DData(g->pieces[0]);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->texture->width, 16);
+    EXPECT_EQ(p->texture->height, 16);
+    EXPECT_EQ(GetGraphRecord(g2d_)->uses3D, 0);
+    d3d::Device* dev = GetDevice3D(GetDirect3DState().currentDevice)->device;
+    const uint32_t before = dev->Stats().drawCalls;
+    ASSERT_EQ(DrawGraphAt(10, 10, g3d_, 1), 0);
+    EXPECT_GT(dev->Stats().drawCalls, before);
+}
+
+// Runs f under the library lock (for the draws that have no public locked form).
+template <class F> int Locked(F f) {
+    EnterLibraryLock();
+    const int r = f();
+    LeaveLibraryLock();
+    return r;
+}
+
+TEST_P(Direct3DDrawTest, PointSampledDrawsCoverAndShowExactlyWhatTheSoftwareRendererDoes) {
+    struct Scene {
+        const char* name;
+        void (*draw)(int graph);
+    };
+    const Scene scenes[] = {
+        {"at", [](int g) { DrawGraphAt(30, 40, g, 0); }},
+        {"transparent", [](int g) { DrawGraphAt(31, 41, g, 1); }},
+        {"clipped", [](int g) {
+             DrawGraphAt(-5, -4, g, 1);
+             DrawGraphAt(634, 475, g, 0);
+         }},
+        {"drawArea", [](int g) {
+             SetDrawArea(20, 20, 36, 28);
+             DrawGraphAt(17, 17, g, 1);
+         }},
+        {"stretched", [](int g) {
+             Locked([g] { return DrawGraphStretched(100, 100, 124, 130, g, 1); });
+             Locked([g] { return DrawGraphStretched(200, 100, 200 + 36, 100 + 20, g, 0); });
+         }},
+        {"mirrored", [](int g) {
+             Locked([g] { return DrawGraphMirrored(300, 50, g, 1); });
+             DrawGraphSourceRect(300, 150, 2, 1, 8, 7, g, 0, 1);
+         }},
+        {"quarterTurns", [](int g) {
+             for (int k = 0; k < 4; ++k) DrawGraphRotated(100 + 60 * k, 300, 1.0, M_PI / 2 * k, g, 1, 0);
+             DrawGraphRotated(400, 300, 2.0, M_PI / 2, g, 0, 0);
+             DrawGraphRotated(500, 300, 1.0, 0.0, g, 1, 1);
+         }},
+    };
+    for (const Scene& s : scenes) {
+        const auto a = Draw(g3d_, s.draw);
+        SetDrawArea(0, 0, 640, 480);
+        const auto b = Draw(g2d_, s.draw);
+        SetDrawArea(0, 0, 640, 480);
+        EXPECT_TRUE(SameFrames(a, b, 0)) << s.name;
+    }
+}
+
+TEST_P(Direct3DDrawTest, RotatedAndFreeFormDrawsCoverWhatTheSoftwareRendererCovers) {
+    const auto scene = [](int g) {
+        DrawGraphRotated(100, 100, 1.5, 0.5, g, 0, 0);
+        DrawGraphRotated(300, 100, 3.0, -2.0, g, 0, 1);
+        // Mirrored and turned: the software renderer draws it as a free quad.
+        DrawGraphRotated(500, 100, 2.0, M_PI / 2, g, 0, 1);
+        Locked([g] { return DrawGraphFourCorner(400, 300, 460, 310, 450, 370, 390, 350, g, 0); });
+    };
+    const auto a = Draw(g3d_, scene), b = Draw(g2d_, scene);
+    int covered = 0, differ = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        covered += (b[i] & 0xFFFFFF) != 0;
+        differ += ((a[i] & 0xFFFFFF) != 0) != ((b[i] & 0xFFFFFF) != 0);
+    }
+    ASSERT_GT(covered, 1000);
+    // Only edge pixels may fall the other way.
+    EXPECT_LT(differ, covered / 25) << differ << " of " << covered;
+}
+
+TEST_P(Direct3DDrawTest, DividedGraphsShareTheirSheetsTextureAndRestartKeepsThePixels) {
+    int cells3d[6], cells2d[6];
+    ASSERT_EQ(LoadDivGraphFromFile("pic.bmp", 6, 3, 2, 4, 5, cells3d, 0), 0);
+    ASSERT_EQ(LoadDivGraphFromFile("pic.bmp", 6, 3, 2, 4, 5, cells2d, 1), 0);
+    const Surface3DDataRecord* first = GetSurface3DData(GetGraphRecord(cells3d[0])->pieces[0]);
+    const Surface3DDataRecord* last = GetSurface3DData(GetGraphRecord(cells3d[5])->pieces[0]);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(first->texture, last->texture);
+    EXPECT_EQ(last->texX, 8);
+    EXPECT_EQ(last->texY, 5);
+    const auto scene = [](const int* cells) {
+        return [cells](int) {
+            for (int i = 0; i < 6; ++i) DrawGraphAt(50 + 10 * i, 60 + 3 * i, cells[i], 1);
+        };
+    };
+    const auto a = Draw(0, scene(cells3d));
+    EXPECT_TRUE(SameFrames(a, Draw(0, scene(cells2d)), 0));
+    // A restart re-makes the screen and the device; the graphs come back with their pixels.
+    EnterLibraryLock();
+    const int restarted = RestartGraphicsSystem();
+    LeaveLibraryLock();
+    ASSERT_EQ(restarted, 0);
+    EXPECT_NE(GetDirect3DState().direct3D, nullptr);
+    EXPECT_TRUE(SameFrames(Draw(0, scene(cells3d)), a, 0));
+    // Deleting the cells releases the shared texture once, with the last of them.
+    const int pieces = GetSurface3DCount();
+    for (int c : cells3d) EXPECT_EQ(DeleteGraphHandle(c, 0), 0);
+    EXPECT_EQ(GetSurface3DCount(), pieces - 6);
+}
+
+TEST_P(Direct3DDrawTest, AScreenCaptureIntoA3DGraphDrawsBackThePixels) {
+    ASSERT_EQ(DrawGraphAt(10, 10, g3d_, 0), 0);
+    const int copy = Locked([] { return CreateGraphOfSize(12, 10, 1, 0, 0); });
+    ASSERT_NE(copy, -1);
+    ASSERT_EQ(GetGraphRecord(copy)->uses3D, 1);
+    ASSERT_EQ(Locked([copy] { return CaptureScreenToGraph(10, 10, 22, 20, copy, 0); }), 0);
+    EXPECT_EQ(Locked([copy] { return CaptureScreenToGraph(630, 10, 642, 20, copy, 0); }), -1);
+    ASSERT_EQ(DrawGraphAt(100, 200, copy, 0), 0);
+    ASSERT_EQ(PresentFrame(), 0);
+    const auto f = Frame();
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 12; ++x)
+            EXPECT_EQ(f[size_t(200 + y) * 640 + size_t(100 + x)], f[size_t(10 + y) * 640 + size_t(10 + x)]) << x << "," << y;
+}
+
+TEST_P(Direct3DDrawTest, ABlendGraphCutsTheDrawAndParameter255HidesIt) {
+    const uint32_t white = GetColorCode(255, 255, 255);
+    struct Case {
+        int param;
+        bool drawn, holeDrawn;
+    };
+    // The picture's own alpha (0 in its transparent hole) against the threshold; 255 hides it all.
+    for (const Case c : {Case{0, true, true}, Case{1, true, false}, Case{255, false, false}}) {
+        ClearScreen();
+        DrawBoxShape(0, 0, 100, 100, white, 1);
+        ASSERT_EQ(Locked([&] { return SetDrawBlendGraph(g3d_, c.param, 0); }), 0);
+        ASSERT_EQ(DrawGraphAt(20, 30, g3d_, 0), 0);
+        ASSERT_EQ(Locked([] { return SetDrawBlendGraph(-1, 0, 0); }), 0);
+        // Without the blend graph the next draw shows again, hole and all.
+        ASSERT_EQ(DrawGraphAt(50, 30, g3d_, 0), 0);
+        ASSERT_EQ(PresentFrame(), 0);
+        const auto f = Frame();
+        auto at = [&f](int x, int y) { return f[size_t(y) * 640 + size_t(x)] & 0xFFFFFF; };
+        EXPECT_EQ(at(20 + 2, 30 + 1) != 0xFFFFFF, c.drawn) << c.param;
+        EXPECT_EQ(at(20 + 5, 30 + 4) != 0xFFFFFF, c.holeDrawn) << c.param;
+        EXPECT_EQ(at(50 + 5, 30 + 4), 0u) << c.param;
+        EXPECT_EQ(at(50 + 2, 30 + 1), uint32_t(2 * 20) << 16 | 25 << 8 | 0x40) << c.param;
+    }
+}
+
+TEST_P(Direct3DDrawTest, TheDeviceDrawsIntoAGraphThatIsTheDrawTarget) {
+    ASSERT_EQ(Locked([] { return SetCreateDrawValidGraphFlag(1); }), 0);
+    const int target = Locked([] { return CreateGraphOfSize(40, 30, 1, 0, 0); });
+    ASSERT_EQ(Locked([] { return SetCreateDrawValidGraphFlag(0); }), 0);
+    ASSERT_NE(target, -1);
+    const auto scene = [target](int g) {
+        SetDrawTarget(target);
+        Locked([target] { return FillGraph(target, 0, 0, 255, 255); });
+        DrawGraphAt(5, 6, g, 1);
+        DrawGraphRotated(30, 20, 1.0, M_PI, g, 1, 0);
+        SetDrawTarget(-4);
+        DrawGraphAt(100, 100, target, 0);
+    };
+    EXPECT_TRUE(SameFrames(Draw(g3d_, scene), Draw(g2d_, scene), 0));
+}
+
+// The device's arithmetic on 8-bit values: products and sums rounded to the nearest, then clamped.
+int Mul(int a, int b) { return (a * b + 127) / 255; }
+int Clamp(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+TEST_P(Direct3DDrawTest, BlendsFollowTheFixedFunctionModelWithinOne) {
+    const uint32_t dst = 0x80A060;
+    struct Case {
+        int mode, param;
+        uint32_t brightness;
+        int (*model)(int src, int dst, int param, int bright);
+    };
+    const Case cases[] = {
+        {1, 128, 0xFFFFFF, [](int s, int d, int p, int) { return Clamp(Mul(s, p) + Mul(d, 255 - p)); }},
+        {2, 100, 0xFFFFFF, [](int s, int d, int p, int) { return Clamp(d + Mul(s, p)); }},
+        {3, 200, 0xFFFFFF, [](int s, int d, int p, int) { return Clamp(d - Mul(s, p)); }},
+        {4, 255, 0xFFFFFF, [](int s, int d, int, int) { return Mul(d, s); }},
+        {0, 0, 0x80FF40, [](int s, int, int, int b) { return Mul(s, b); }},
+        {1, 200, 0xC04080, [](int s, int d, int p, int b) { return Clamp(Mul(Mul(s, b), p) + Mul(d, 255 - p)); }},
+    };
+    for (const Case& c : cases) {
+        ClearScreen();
+        DrawBoxShape(0, 0, 100, 100, GetColorCode(0x80, 0xA0, 0x60), 1);
+        SetDrawBlend(c.mode, c.param);
+        SetDrawBrightness(int(c.brightness >> 16), int(c.brightness >> 8 & 255), int(c.brightness & 255));
+        ASSERT_EQ(DrawGraphAt(20, 30, g3d_, 0), 0);
+        SetDrawBlend(0, 0);
+        SetDrawBrightness(255, 255, 255);
+        ASSERT_EQ(PresentFrame(), 0);
+        const auto f = Frame();
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 12; ++x) {
+                const bool hole = x >= 4 && x < 7 && y >= 3 && y < 6;
+                const int src[3] = {hole ? 0 : 0x40, hole ? 0 : y * 25, hole ? 0 : x * 20};  // blue, green, red
+                const uint32_t got = f[size_t(30 + y) * 640 + size_t(20 + x)];
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int want = c.model(src[ch], int(dst >> (8 * ch) & 255), c.param,
+                                             int(c.brightness >> (8 * ch) & 255));
+                    EXPECT_LE(std::abs(int(got >> (8 * ch) & 255) - want), 1)
+                        << "mode " << c.mode << " at " << x << "," << y << " channel " << ch;
+                }
+            }
+        // Outside the graph the box is untouched.
+        EXPECT_EQ(f[size_t(29) * 640 + 20] & 0xFFFFFF, dst) << c.mode;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, Direct3DDrawTest, ::testing::Values(Path::Direct3D), PathName);
+
+}  // namespace
