@@ -2,29 +2,18 @@
 // software rendering mode, under a clock that never sleeps (so only the work is measured).
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 
 #include "library/core/api.h"
 #include "platform/display/display.h"
+#include "tests/work_folder.h"
 
 class LibraryScene {
   public:
     LibraryScene(const char* prefix, bool software) {
-        std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
-        dir_ = mkdtemp(pattern.data());
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-        // The second-start lock lives in the runtime folder: each run takes one of its own, so that
-        // benchmarks run side by side do not refuse each other.
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        hadRuntime_ = runtime != nullptr;
-        if (runtime) oldRuntime_ = runtime;
-        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        // The folder is the runtime folder too: the second-start lock lives there, so benchmarks
+        // run side by side do not refuse each other.
+        folder_.Enter(prefix);
         display::SetClock(Now, SleepUntil);
         display::SetDepthBufferFails(software);
         SetLogOutput(0);
@@ -35,13 +24,7 @@ class LibraryScene {
         EndLibrary();
         display::SetDepthBufferFails(false);
         display::SetClock(nullptr, nullptr);
-        std::filesystem::current_path(old_);
-        if (hadRuntime_)
-            setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
+        folder_.Leave();
     }
     bool ok() const { return ok_; }
 
@@ -54,9 +37,6 @@ class LibraryScene {
     static void SleepUntil(uint64_t until) {
         if (until > Clock()) Clock() = until;
     }
-    std::string dir_;
-    std::filesystem::path old_;
-    std::string oldRuntime_;
-    bool hadRuntime_ = false;
+    TestFolder folder_;
     bool ok_ = false;
 };
