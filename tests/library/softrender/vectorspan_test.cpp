@@ -44,8 +44,9 @@ void CheckEveryAlpha(int p) {
             std::memcpy(&dst[4 * i], &d, 4);
         }
         std::vector<uint8_t> expected = dst;
-        ScalarSpan<Mode>(t, expected.data(), src.data(), n);
-        AlphaSourceSpan32<Mode>(t, dst.data(), src.data(), n);
+        // Spans that end within a group of four too.
+        ScalarSpan<Mode>(t, expected.data(), src.data(), n - shift % 4);
+        AlphaSourceSpan32<Mode>(t, dst.data(), src.data(), n - shift % 4);
         ASSERT_EQ(dst, expected) << "mode " << Mode << " p " << p << " spread " << spread << " shift " << shift;
     }
 }
