@@ -1,6 +1,6 @@
 // Software renderer speed beside its anchors in the same run: an alpha sprite onto a 640 x 480
-// image (DrawMemImg, SDL_BlitSurface blending, pixman OVER), a full-screen store (DrawMemImg,
-// memcpy) and an alpha fill (FillRectMemImg, SDL's blended fill). Items are pixels.
+// image (DrawMemImg stored, alpha-blended and added, SDL_BlitSurface blending, pixman OVER), a
+// full-screen store (DrawMemImg, memcpy) and an alpha fill (FillRectMemImg, SDL's blended fill). Items are pixels.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -32,8 +32,11 @@ const int kSpots = 64;
 int SpotX(int i) { return (i * 97) % (kW - kSprite); }
 int SpotY(int i) { return (i * 61) % (kH - kSprite); }
 
-void BM_Sprite_DrawMemImg(benchmark::State& state) {
+// The sprite through its run table in a blend mode at parameter p.
+void DrawSprites(benchmark::State& state, uint32_t mode, int p) {
     ResetState();
+    GetDrawState().blendMode = mode;
+    GetDrawState().blendParam = p;
     Mem dst(kW, kH, 0, false), spr(kSprite, kSprite, 1, true);
     for (int y = 0; y < kSprite; ++y)
         for (int x = 0; x < kSprite; ++x) spr.Row(y)[x] = SpritePixel(x, y);
@@ -47,7 +50,11 @@ void BM_Sprite_DrawMemImg(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kSprite * kSprite);
 }
+void BM_Sprite_DrawMemImg(benchmark::State& state) { DrawSprites(state, kBlendNone, 0); }
 BENCHMARK(BM_Sprite_DrawMemImg);
+// Alpha-blended (1) and added (2) at parameter 200.
+void BM_Sprite_DrawMemImgBlend(benchmark::State& state) { DrawSprites(state, uint32_t(state.range(0)), 200); }
+BENCHMARK(BM_Sprite_DrawMemImgBlend)->Arg(kBlendAlpha)->Arg(kBlendAdd);
 
 // The same sprite on a 16-bit screen: 5:6:5 colour with its alpha byte, 4 bytes a pixel.
 void BM_Sprite16_DrawMemImg(benchmark::State& state) {

@@ -74,6 +74,22 @@ inline void AlphaSourcePixel(const PixelTables& t, uint8_t* d, uint32_t c, uint3
     BlendPixel<Kind, Mode, Bright, nw + 1, PixelSpecial::kNone, AlphaFirst>(t, d, c, AlphaFirst ? a : w * a);
 }
 
+// The 32-bit alpha-source draws of the alpha and add modes without brightness or blend image
+// have a vector span form.
+template <int Kind, int Src, uint32_t Mode, bool Bright, bool Blend>
+constexpr bool kAlphaVectorSpans =
+    Kind == kPix32 && Src == kSrcAlpha && (Mode == kBlendAlpha || Mode == kBlendAdd) && !Bright && !Blend;
+
+// n pixels of such a draw under the alpha rules: vector groups, then single pixels.
+template <uint32_t Mode>
+void AlphaSourceSpan32(const PixelTables& t, uint8_t* d, const uint8_t* s, int n) {
+    int i = Mode == kBlendAlpha ? AlphaSpan32(d, s, n, t.p) : AddSpan32(d, s, n, t.p);
+    for (; i < n; ++i) {
+        const uint32_t c = Load32(s + 4 * i);
+        AlphaSourcePixel<kPix32, Mode, false, false, true>(t, d + 4 * i, c, c >> 24, 1);
+    }
+}
+
 // Per-pixel loop of the unscaled blit. AlphaIgnored: the store without blend image, brightness and
 // transparency copies an alpha source's colour whole.
 template <int Kind, int Src, uint32_t Mode, bool Bright, bool Blend, bool Trans, PixelSpecial Sp>
@@ -88,6 +104,13 @@ void UnscaledLoop(const BlitRun& r) {
             if constexpr (Kind == kPix32) StoreAlphaSpan32(d, s, r.w);
             else StoreAlphaSpan16(d, s, r.w);
         }
+        return;
+    }
+    if constexpr (kAlphaVectorSpans<Kind, Src, Mode, Bright, Blend> && Trans) {
+        uint8_t* d = r.dst;
+        const uint8_t* s = r.src;
+        for (int y = 0; y < r.h; ++y, d += r.w * db + r.dstSkip, s += r.w * 4 + r.srcSkip)
+            AlphaSourceSpan32<Mode>(r.t, d, s, r.w);
         return;
     }
     uint8_t* d = r.dst;
@@ -179,6 +202,25 @@ void RunTableLoop(const BlitRun& r) {
         // The runs classify exactly as the alpha rules do, and the vector store skips transparent
         // groups as cheaply as the runs would: the per-pixel form gives the same bytes faster.
         UnscaledLoop<Kind, Src, Mode, false, false, true, PixelSpecial::kNone>(r);
+        return;
+    }
+    if constexpr (kAlphaVectorSpans<Kind, Src, Mode, Bright, Blend>) {
+        // Skip runs are stepped over; the drawn runs between them (classified by alpha as the
+        // rules are) go to the vector span whole.
+        for (int y = 0; y < r.h; ++y) {
+            int x = 0, start = 0;
+            for (;;) {
+                const uint32_t cd = *code++;
+                const uint32_t type = cd >> 6;
+                if ((type == 0 || type == 3) && x > start)
+                    AlphaSourceSpan32<Mode>(r.t, d + 4 * start, s + 4 * start, x - start);
+                if (type == 3) break;
+                x += int(cd & 63) + 1;
+                if (type == 0) start = x;
+            }
+            d += 4 * x + r.dstSkip;
+            s += 4 * x + r.srcSkip;
+        }
         return;
     }
     for (int y = 0; y < r.h; ++y) {

@@ -156,3 +156,115 @@ void StoreAlphaSpan16(uint8_t* d, const uint8_t* s, int n) {
         std::memcpy(d + 2 * i, &out, 2);
     }
 }
+
+#if defined(__SSE2__)
+namespace {
+
+// Each pixel's alpha in its four 16-bit lanes (pixels as 16-bit lanes).
+inline __m128i AlphaLanes(__m128i c16) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(c16, 0xFF), 0xFF); }
+
+// Both modes leave a group whose four alphas are 0 alone; groups whose four alphas are 255 take
+// the p-only forms.
+inline int AlphaBits(__m128i c, int alpha) {
+    const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(c, amask), _mm_set1_epi32(int(uint32_t(alpha) << 24))));
+}
+inline bool AllTransparent(__m128i c) { return AlphaBits(c, 0) == 0xFFFF; }
+inline bool AllOpaque(__m128i c) { return AlphaBits(c, 255) == 0xFFFF; }
+
+// d + floor((c - d) x k / 65536) on two pixels as 16-bit lanes, k per lane below 65536 (0 in the
+// fourth lane keeps the destination's fourth byte). (c - d) x k is split as
+// (c - d) x 128 x 2(k >> 8) + (c - d) x (k & 255), every factor a signed 16-bit value, so one
+// multiply-add gives it exactly in 32 bits.
+inline __m128i LerpK16(__m128i c16, __m128i d16, __m128i k) {
+    const __m128i diff = _mm_sub_epi16(c16, d16);
+    const __m128i hi = _mm_slli_epi16(diff, 7);
+    const __m128i kh2 = _mm_slli_epi16(_mm_srli_epi16(k, 8), 1);
+    const __m128i kl = _mm_and_si128(k, _mm_set1_epi16(255));
+    const __m128i lo32 = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(hi, diff), _mm_unpacklo_epi16(kh2, kl)), 16);
+    const __m128i hi32 = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(hi, diff), _mm_unpackhi_epi16(kh2, kl)), 16);
+    return _mm_add_epi16(d16, _mm_packs_epi32(lo32, hi32));
+}
+
+// The weight of the alpha mode: alpha x p, and 256 x p for alpha 255 (the p-only lerp
+// (c x p + d x (256 - p)) >> 8 is the same lerp in 16 bits); 0 in the fourth lane.
+inline __m128i AlphaWeight16(__m128i c16, __m128i p) {
+    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i a = AlphaLanes(c16);
+    const __m128i a1 = _mm_sub_epi16(a, _mm_cmpeq_epi16(a, _mm_set1_epi16(255)));
+    return _mm_and_si128(_mm_mullo_epi16(a1, p), colourLanes);
+}
+
+// c x p / 255 rounded down, as x x 32897 >> 23 (exact for every x below 65536).
+inline __m128i ScaleColour16(__m128i c16, __m128i p) {
+    return _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(c16, p), _mm_set1_epi16(int16_t(32897))), 7);
+}
+
+// The added colour of the add mode on two pixels as 16-bit lanes: c x alpha x p >> 16, and
+// c x p / 255 (rounded down) for alpha 255.
+inline __m128i AddColour16(__m128i c16, __m128i p) {
+    const __m128i a = AlphaLanes(c16);
+    const __m128i opaque = _mm_cmpeq_epi16(a, _mm_set1_epi16(255));
+    const __m128i weighted = _mm_mulhi_epu16(c16, _mm_mullo_epi16(a, p));
+    const __m128i scaled = ScaleColour16(c16, p);
+    return _mm_or_si128(_mm_and_si128(opaque, scaled), _mm_andnot_si128(opaque, weighted));
+}
+
+}  // namespace
+#endif
+
+int AlphaSpan32(uint8_t* d, const uint8_t* s, int n, uint32_t p) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), pv = _mm_set1_epi16(int16_t(p));
+    // d + floor((c - d) x p / 256) as in AlphaOver16: (c - d) x 128 and 2p fit in 16 bits.
+    const short p2 = short(2 * p);
+    const __m128i p2v = _mm_set_epi16(0, p2, p2, p2, 0, p2, p2, p2);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
+        if (AllOpaque(c)) {
+            const __m128i dl = _mm_unpacklo_epi8(dv, zero), dh = _mm_unpackhi_epi8(dv, zero);
+            const __m128i lo = _mm_add_epi16(dl, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(c, zero), dl), 7), p2v));
+            const __m128i hi = _mm_add_epi16(dh, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(c, zero), dh), 7), p2v));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_packus_epi16(lo, hi));
+            continue;
+        }
+        if (AllTransparent(c)) continue;
+        const __m128i cl = _mm_unpacklo_epi8(c, zero), ch = _mm_unpackhi_epi8(c, zero);
+        const __m128i lo = LerpK16(cl, _mm_unpacklo_epi8(dv, zero), AlphaWeight16(cl, pv));
+        const __m128i hi = LerpK16(ch, _mm_unpackhi_epi8(dv, zero), AlphaWeight16(ch, pv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_packus_epi16(lo, hi));
+    }
+#else
+    (void)d, (void)s, (void)n, (void)p;
+#endif
+    return i;
+}
+
+int AddSpan32(uint8_t* d, const uint8_t* s, int n, uint32_t p) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), pv = _mm_set1_epi16(int16_t(p));
+    const __m128i low7 = _mm_set1_epi32(0xFEFEFF), carries = _mm_set1_epi32(0x1010100), lows = _mm_set1_epi32(0x10100);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+        if (AllTransparent(c)) continue;
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
+        const __m128i cl = _mm_unpacklo_epi8(c, zero), ch = _mm_unpackhi_epi8(c, zero);
+        const __m128i add = AllOpaque(c) ? _mm_packus_epi16(ScaleColour16(cl, pv), ScaleColour16(ch, pv))
+                                         : _mm_packus_epi16(AddColour16(cl, pv), AddColour16(ch, pv));
+        // PackedAdd32 lane by lane; its fourth byte of the added colour is never read.
+        const __m128i sum = _mm_add_epi32(_mm_and_si128(dv, low7), _mm_and_si128(add, low7));
+        const __m128i v = _mm_and_si128(sum, carries);
+        const __m128i added = _mm_or_si128(_mm_or_si128(_mm_sub_epi32(v, _mm_srli_epi32(v, 8)),
+                                                        _mm_and_si128(_mm_or_si128(dv, add), lows)), sum);
+        const __m128i transparent = _mm_cmpeq_epi32(_mm_and_si128(c, _mm_set1_epi32(int(0xFF000000u))), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i),
+                         _mm_or_si128(_mm_and_si128(transparent, dv), _mm_andnot_si128(transparent, added)));
+    }
+#else
+    (void)d, (void)s, (void)n, (void)p;
+#endif
+    return i;
+}

@@ -44,6 +44,13 @@ void StoreAlphaSpan32(uint8_t* d, const uint8_t* s, int n);
 // destination under the same rules, the fields mixed in their own widths.
 void StoreAlphaSpan16(uint8_t* d, const uint8_t* s, int n);
 
+// The vector part of the 32-bit alpha-source blits in the alpha (AlphaSpan32) and add (AddSpan32)
+// modes at parameter p, under the alpha rules: alpha 0 leaves the pixel, alpha 255 weighs by p
+// alone, other alphas by alpha x p. Both give the bytes of the per-pixel rules; they return the
+// number of leading pixels done (a multiple of 4), the rest is the caller's.
+int AlphaSpan32(uint8_t* d, const uint8_t* s, int n, uint32_t p);
+int AddSpan32(uint8_t* d, const uint8_t* s, int n, uint32_t p);
+
 // n pixels of a 32-bit row mixed with colour c at weight p (1..255): each colour byte becomes
 // (c x p + d x (256 - p)) >> 8 and the fourth byte is kept.
 void FillLerpSpan32(uint8_t* d, int n, uint32_t c, uint32_t p);
