@@ -203,3 +203,12 @@ int DrawGraphFourCorner3D(const float* xs, const float* ys, const GraphRecord* g
 int SetDeviceColorKeyEnable(int index, int flag);
 // Drops the device's hold on the draw target's memory (which is about to go or change).
 void ReleaseDrawTarget3D();
+
+// --- Movie frames into 3D graphs ---
+
+// Sets the texture's colour key from the current transparent colour (textures without alpha channel
+// or alpha test only).
+int SetSurfaceDataColorKey(Texture3D* texture);
+// Puts a movie frame into every piece of the graph, each piece its rectangle of the frame. With
+// alphaInLowerHalf the frame's upper half is the picture and its lower half the picture's alpha.
+int TransferMovieFrameToTextures(const GraphImage* frame, int alphaInLowerHalf, GraphRecord* graph);

@@ -127,15 +127,9 @@ Texture3D* MakeTexture(int width, int height, const GraphRecord* g) {
                                 d3d::kCapsTexture | d3d::kCapsManaged};
     d3d::Surface* s = nullptr;
     if (d3d::Surface::Create(desc, &s) != d3d::kOk) return nullptr;
-    // Without alpha channel or alpha test, the transparent colour is cut by the colour key.
-    if (!g->alphaChFlag && !g->alphaTestFlag) {
-        const uint32_t rgb = GetGraphManageState().transColor;
-        const uint32_t key = PackColor(&st.formats[index].colorData, int(rgb >> 16 & 255), int(rgb >> 8 & 255),
-                                       int(rgb & 255), 255);
-        const d3d::ColorKey ck{key, key};
-        s->SetColorKey(d3d::kColorKeySrcBlt, &ck);
-    }
-    return new Texture3D{s, 1, width, height, index, g->alphaChFlag, g->alphaTestFlag};
+    Texture3D* t = new Texture3D{s, 1, width, height, index, g->alphaChFlag, g->alphaTestFlag};
+    SetSurfaceDataColorKey(t);
+    return t;
 }
 
 void SetDiagonals(Surface3DDataRecord* p, const GraphRecord* g) {
@@ -301,4 +295,31 @@ int FillGraph3D(GraphRecord* g, int r, int gr, int b, int a) {
                 std::memcpy(lr.bits + (p.texY + y) * lr.pitch + (p.texX + x) * cd.pixelBytes, &v, cd.pixelBytes);
         return 0;
     });
+}
+
+// --- Movie frames ---
+
+int SetSurfaceDataColorKey(Texture3D* t) {
+    if (!t || !t->surface) return -1;
+    // Without alpha channel or alpha test, the transparent colour is cut by the colour key.
+    if (t->alphaChFlag || t->alphaTestFlag) return 0;
+    const ColorData& cd = GetDirect3DState().formats[t->formatIndex].colorData;
+    const uint32_t rgb = GetGraphManageState().transColor;
+    const uint32_t key = PackColor(&cd, int(rgb >> 16 & 255), int(rgb >> 8 & 255), int(rgb & 255), 255);
+    const d3d::ColorKey ck{key, key};
+    return t->surface->SetColorKey(d3d::kColorKeySrcBlt, &ck) == d3d::kOk ? 0 : -1;
+}
+
+int TransferMovieFrameToTextures(const GraphImage* frame, int alphaInLowerHalf, GraphRecord* g) {
+    if (!frame || !frame->pixels) return -1;
+    GraphImage picture = *frame, alpha = *frame;
+    if (alphaInLowerHalf) {
+        picture.height = alpha.height = frame->height / 2;
+        alpha.pixels = frame->pixels + size_t(frame->pitch) * size_t(picture.height);
+    }
+    if (TransferImageToGraphTextures(&picture, alphaInLowerHalf ? &alpha : nullptr, 0, 0, g) != 0) return -1;
+    // The transparent colour may have changed since the textures were made.
+    for (int i = 0; i < g->pieceCount; ++i)
+        if (Surface3DDataRecord* p = GetSurface3DData(g->pieces[i])) SetSurfaceDataColorKey(p->texture);
+    return 0;
 }

@@ -1,15 +1,16 @@
-// Movie handles over the platform's movie streams: opening (through a temporary copy when the file
+// Movie handles over the platform's movie streams: opening (from the file's bytes in memory when it
 // lives in an archive), the per-draw frame update, play and pause, closing and the restart pair.
 #include "library/graphics/movie.h"
 
 #include <cstring>
-#include <memory>
 
 #include "library/core/clock.h"
 #include "library/core/fileaccess.h"
 #include "library/core/handle.h"
 #include "library/core/log.h"
+#include "library/graphics/d3dstate.h"
 #include "library/graphics/graph.h"
+#include "library/graphics/imageload.h"
 #include "library/graphics/screen.h"
 #include "library/graphics/surface2d.h"
 #include "platform/movie/movie.h"
@@ -57,34 +58,24 @@ movie::Movie* OpenStream(const std::string& path, movie::FrameFormat format, mov
     return movie::Open(systemPath.c_str(), format, error);
 }
 
-// Copies path, read through the file-access table (archive members too), into a new temporary
-// file. Its name, or "" when the file cannot be read or the copy is incomplete (nothing is left).
-std::string CopyToTempFile(const char* path) {
+// Reads the whole of path through the file-access table (archive members too), a piece at a time.
+bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
     const FileHandle in = FileOpen(path, 0, 1, 0);
-    if (in == 0) return {};
-    char name[4096];
-    sys::File* out = WriteTempFile(name, sizeof name);
-    bool ok = out != nullptr;
-    if (ok) {
-        std::unique_ptr<uint8_t[]> buffer(new uint8_t[kCopyPiece]);
-        for (;;) {
-            const int64_t got = FileRead(buffer.get(), 1, kCopyPiece, in);
-            if (got < 0) ok = false;
-            if (got <= 0) break;
-            // A short write would leave a cut-off movie: the copy fails instead.
-            if (sys::WriteFile(out, buffer.get(), size_t(got)) != got) {
-                ok = false;
-                break;
-            }
-        }
-        if (sys::CloseFile(out) != 0) ok = false;
-        if (!ok) sys::DeleteFile(name);
+    if (in == 0) return false;
+    bool ok = true;
+    for (;;) {
+        const size_t at = out->size();
+        out->resize(at + kCopyPiece);
+        const int64_t got = FileRead(out->data() + at, 1, kCopyPiece, in);
+        out->resize(at + size_t(got > 0 ? got : 0));
+        if (got < 0) ok = false;
+        if (got <= 0) break;
     }
     FileClose(in);
-    return ok ? std::string(name) : std::string();
+    return ok;
 }
 
-// The stream is closed before its file is removed: the reader must let go of it first.
+// Closing the stream also removes its temporary copy.
 void ReleaseStream(MovieRecord* m) {
     movie::Close(m->stream);
     m->stream = nullptr;
@@ -92,16 +83,8 @@ void ReleaseStream(MovieRecord* m) {
     m->frame.shrink_to_fit();
 }
 
-void RemoveTempFile(MovieRecord* m) {
-    if (!m->tempFile) return;
-    sys::DeleteFile(m->path.c_str());
-    m->tempFile = 0;
-}
-
 void FreeMovie(int handle) {
-    MovieRecord* m = Table().Get(handle);
-    ReleaseStream(m);
-    RemoveTempFile(m);
+    ReleaseStream(Table().Get(handle));
     Table().Delete(handle);
 }
 
@@ -139,26 +122,21 @@ int OpenMovieStream(MovieRecord* m, const char* path, int* width, int* height, i
     const std::string original = path;
     const std::string cannotOpen = std::string(SJ("ファイル:")) + original + SJ(" が開けませんでした");
     m->path = original;
+    m->tempFile = 0;
     movie::OpenError error = movie::OpenError::None;
     movie::Movie* stream = OpenStream(m->path, format, &error);
-    bool madeCopy = false;
-    if (!stream && error == movie::OpenError::CannotOpen && !m->tempFile) {
-        // Members of a data archive are no files of their own: the stream plays a copy.
-        const std::string copy = CopyToTempFile(original.c_str());
-        if (!copy.empty()) {
-            m->path = copy;
-            m->tempFile = 1;
-            madeCopy = true;
-            stream = OpenStream(m->path, format, &error);
+    if (!stream && error == movie::OpenError::CannotOpen) {
+        // Members of a data archive are no files of their own: their bytes are played from a
+        // temporary copy that belongs to the stream (made again whenever the stream is re-opened).
+        std::vector<uint8_t> image;
+        if (ReadWholeFile(original.c_str(), &image)) {
+            stream = movie::OpenMemory(image.data(), image.size(), format, &error);
+            m->tempFile = stream ? 1 : 0;
         }
     }
     if (!stream) {
-        LogWrite(error == movie::OpenError::NotAMovie ? SJ("動画ファイルではない可能性があります！") : cannotOpen.c_str());
-        // A copy made here goes again at once; one made earlier stays with the record until it closes.
-        if (madeCopy) {
-            RemoveTempFile(m);
-            m->path = original;
-        }
+        LogWrite(error == movie::OpenError::NotAMovie ? SJ("動画ファイルではない可能性があります！")
+                                                      : cannotOpen.c_str());
         return -1;
     }
     m->stream = stream;
@@ -228,8 +206,14 @@ int UpdateMovieFrame(int graph, int force) {
     }
     if (state != movie::FrameState::Ready) return 0;
     // Graphs derived from the movie's graph share its pixels: the frame always goes to the owner.
-    GraphRecord* owner = GetGraphRecord(m->ownerGraph);
-    if (owner) TransferMovieFrameToSurface(m, owner);
+    if (GraphRecord* owner = GetGraphRecord(m->ownerGraph)) {
+        if (owner->uses3D) {
+            const GraphImage frame{m->frameColor, m->width, m->height, m->pitch, m->frame.data()};
+            TransferMovieFrameToTextures(&frame, 0, owner);
+        } else {
+            TransferMovieFrameToSurface(m, owner);
+        }
+    }
     m->lastFlipCount = flips;
     m->lastUpdateMs = now;
     return 0;
@@ -247,18 +231,9 @@ int TransferMovieFrameToSurface(MovieRecord* m, GraphRecord* graph) {
                               nullptr, 0, nullptr, 0, 0, &rect, 0, 0, 0, 0, 0, 0, 0);
     } else {
         const size_t rowBytes = size_t(width) * m->frameColor.pixelBytes;
-        for (int y = 0; y < height; ++y) {
-            uint8_t* row = dst->pixels + size_t(y) * size_t(dst->pitch);
-            std::memcpy(row, m->frame.data() + size_t(y) * size_t(m->pitch), rowBytes);
-            // The padding byte of a 32-bit frame is not the image's filler, which every pixel carries.
-            if (dst->colorData->pixelBytes == 4 && dst->colorData->fillerMask != 0)
-                for (int x = 0; x < width; ++x) {
-                    uint32_t p;
-                    std::memcpy(&p, row + size_t(x) * 4, 4);
-                    p |= dst->colorData->fillerMask;
-                    std::memcpy(row + size_t(x) * 4, &p, 4);
-                }
-        }
+        for (int y = 0; y < height; ++y)
+            std::memcpy(dst->pixels + size_t(y) * size_t(dst->pitch),
+                        m->frame.data() + size_t(y) * size_t(m->pitch), rowBytes);
     }
     dst->runTableValid = 0;
     dst->premulValid = 0;

@@ -22,7 +22,7 @@ struct MovieRecord {
     int32_t surfaceKind;  // 2: 24-bit RGB frames; anything else: the screen's format
     int32_t playing;
     int32_t pausedByAll;  // paused by PauseAllGraphMovies, so PlayAllGraphMovies resumes it
-    int32_t tempFile;     // path names a temporary copy that this record removes
+    int32_t tempFile;     // the stream plays a temporary copy of path's bytes (an archive member)
     int64_t savedTime;    // stream time kept across a restart (microseconds)
     int64_t frameTime, duration; // microseconds
     uint64_t startTime;          // microseconds
@@ -31,7 +31,7 @@ struct MovieRecord {
     ColorData frameColor;
     int32_t pitch;
     std::vector<uint8_t> frame; // pitch x height
-    std::string path;           // the file opened, or its temporary copy
+    std::string path;           // the file opened (re-opened after a restart)
 };
 
 // The record of a live movie handle, or nullptr.
@@ -40,8 +40,8 @@ int GetMovieCount();
 
 // A paused movie handle for path with its frame size, or -1 (logged).
 int OpenMovieToGraph(const char* path, int* width, int* height, int surfaceKind);
-// Opens record's stream on path (0), or logs why it cannot and returns -1; a temporary copy made on
-// the way is removed again on failure.
+// Opens record's stream on path (0), or logs why it cannot and returns -1. A file that cannot be
+// opened as it is (an archive member) is read through the file-access table and opened from memory.
 int OpenMovieStream(MovieRecord* record, const char* path, int* width, int* height, int surfaceKind);
 // Makes graph the movie's own: its draws show the movie and its deletion closes it.
 int BindMovieToGraph(int movieHandle, int graph);

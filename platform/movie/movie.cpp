@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/sys/clock.h"
+#include "platform/sys/file.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -120,6 +121,8 @@ struct Movie {
     bool haveBack = false;
     int64_t backPts = 0;
     bool frontReady = false;
+
+    std::string tempFile; // a temporary copy that the movie removes (a library path), or ""
 };
 
 namespace {
@@ -158,6 +161,14 @@ bool ConvertPicture(Movie* m, int64_t* pts) {
         uint8_t* planes[4] = {m->back.data(), nullptr, nullptr, nullptr};
         int strides[4] = {m->pitch, 0, 0, 0};
         sws_scale(m->scaler, m->picture->data, m->picture->linesize, 0, m->picture->height, planes, strides);
+        // The unused byte of a 32-bit pixel is all ones, as in the library's own X8R8G8B8 pictures,
+        // so that frames can be copied as they are (a colour key compares whole pixels).
+        if (m->format == FrameFormat::Xrgb8888)
+            for (int y = 0; y < m->height; ++y) {
+                uint8_t* row = m->back.data() + size_t(y) * size_t(m->pitch);
+                for (int x = 0; x < m->width; ++x)
+                    row[4 * x + 3] = 0xFF;
+            }
     }
     av_frame_unref(m->picture);
     *pts = micros;
@@ -271,6 +282,8 @@ void FreeMovie(Movie* m) {
     avcodec_free_context(&m->video);
     avcodec_free_context(&m->sound);
     avformat_close_input(&m->container);
+    // Only once the reader has let go of it.
+    if (!m->tempFile.empty()) sys::DeleteFile(m->tempFile.c_str());
     delete m;
 }
 
@@ -300,14 +313,11 @@ void OpenSound(Movie* m) {
     m->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
 }
 
-} // namespace
-
-Movie* Open(const char* systemPath, FrameFormat format, OpenError* error) {
-    OpenError dummy;
-    if (!error) error = &dummy;
+// Opens systemPath; tempFile names a temporary copy that goes with the movie, failure included.
+Movie* OpenAt(const char* systemPath, FrameFormat format, OpenError* error, const char* tempFile) {
     *error = OpenError::CannotOpen;
-    if (!systemPath) return nullptr;
     Movie* m = new Movie;
+    if (tempFile) m->tempFile = tempFile;
     m->format = format;
     if (avformat_open_input(&m->container, systemPath, nullptr, nullptr) < 0) {
         m->container = nullptr;
@@ -365,6 +375,34 @@ Movie* Open(const char* systemPath, FrameFormat format, OpenError* error) {
     *error = OpenError::None;
     m->thread = std::thread(DecoderLoop, m);
     return m;
+}
+
+} // namespace
+
+Movie* Open(const char* systemPath, FrameFormat format, OpenError* error) {
+    OpenError dummy;
+    if (!error) error = &dummy;
+    *error = OpenError::CannotOpen;
+    if (!systemPath) return nullptr;
+    return OpenAt(systemPath, format, error, nullptr);
+}
+
+Movie* OpenMemory(const void* data, size_t size, FrameFormat format, OpenError* error) {
+    OpenError dummy;
+    if (!error) error = &dummy;
+    *error = OpenError::CannotOpen;
+    if (!data && size != 0) return nullptr;
+    char name[4096];
+    sys::File* file = sys::CreateTempFile(name, sizeof name);
+    if (!file) return nullptr;
+    const bool written = sys::WriteFile(file, data, size) == int64_t(size);
+    const bool closed = sys::CloseFile(file) == 0;
+    std::string systemPath;
+    if (!written || !closed || sys::ResolvePath(name, &systemPath) != 0) {
+        sys::DeleteFile(name);
+        return nullptr;
+    }
+    return OpenAt(systemPath.c_str(), format, error, name);
 }
 
 void Close(Movie* m) {

@@ -3,6 +3,7 @@
 // The sound track, when there is one, plays on an audio device of the movie's own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace movie {
@@ -12,7 +13,7 @@ struct Movie;
 enum class FrameFormat {
     Bgr24,    // 24 bits: bytes B, G, R (masks 0xFF0000, 0xFF00, 0xFF)
     Rgb565,   // 16 bits, little-endian 5:6:5
-    Xrgb8888, // 32 bits, little-endian X8R8G8B8
+    Xrgb8888, // 32 bits, little-endian X8R8G8B8 with X all ones
 };
 
 enum class OpenError {
@@ -23,7 +24,11 @@ enum class OpenError {
 
 // Opens a file by its system path, paused at the start. nullptr on failure, with the reason.
 Movie* Open(const char* systemPath, FrameFormat format, OpenError* error);
-// Stops the decoder, closes the file and frees the movie. nullptr is ignored.
+// Opens a movie held in memory (the bytes are not kept). They are written into a new temporary file
+// of the movie's own, created exclusively in $TMPDIR (else /tmp); the file is removed when the movie
+// closes, and at once when it cannot be opened. A failed write is CannotOpen.
+Movie* OpenMemory(const void* data, size_t size, FrameFormat format, OpenError* error);
+// Stops the decoder, closes the file (removing a temporary one) and frees the movie. nullptr is ignored.
 void Close(Movie* movie);
 
 int Width(const Movie* movie);

@@ -14,8 +14,11 @@
 #include "library/core/archivepack.h"
 #include "library/core/clock.h"
 #include "library/core/lock.h"
+#include "library/graphics/d3dstate.h"
+#include "library/graphics/drawstate.h"
 #include "library/graphics/graph.h"
 #include "library/graphics/graphload.h"
+#include "library/graphics/imageload.h"
 #include "library/graphics/movie.h"
 #include "platform/sys/codepage.h"
 #include "screen_fixture.h"
@@ -67,6 +70,11 @@ class GraphMovieTest : public ScreenTest {
         const GraphRecord* g = GetGraphRecord(graph);
         return g ? GetMovieRecord(g->movieHandle) : nullptr;
     }
+    static bool Uses3D(int graph) {
+        LibraryLockScope lock;
+        const GraphRecord* g = GetGraphRecord(graph);
+        return g && g->uses3D;
+    }
     static int Locked(int (*f)(int), int graph) {
         LibraryLockScope lock;
         return f(graph);
@@ -100,6 +108,29 @@ class GraphMovieTest : public ScreenTest {
         return shown;
     }
 
+    // A movie resumed past its third frame plays to its end without showing its first two again.
+    void ExpectPlaysOnFromWhereItWas(int graph) {
+        const auto shown = PlayToEnd(graph);
+        for (const uint32_t c : shown) {
+            EXPECT_NE(c, kColours[0]);
+            EXPECT_NE(c, kColours[1]);
+        }
+        EXPECT_EQ(shown.back(), kColours.back());
+    }
+    // Packs the files under "mov" into Data.dat and makes the library read it.
+    void PackArchive(const std::vector<ArchivePackNode>& files) {
+        ArchivePackNode mov{"mov", true, {}, 0, 0, files};
+        ArchivePackNode root{"", true, {}, 0, 0, {mov}};
+        ArchivePackOptions options;
+        options.keyString = "Reel4Moth";
+        std::vector<uint8_t> image;
+        std::string error;
+        ASSERT_EQ(BuildArchiveImage(root, options, &image, &error), 0) << error;
+        WriteFile("Data.dat", image);
+        ASSERT_EQ(SetArchiveExtension("dat"), 0);
+        ASSERT_EQ(SetArchiveKeyString("Reel4Moth"), 0);
+    }
+
     std::filesystem::path tmpDir_;
     std::string oldTmp_;
     bool hadTmp_ = false;
@@ -112,6 +143,7 @@ TEST_P(GraphMovieTest, AClipPlaysIntoItsGraphOnlyWhilePlayingAndEnds) {
     ASSERT_EQ(GetGraphSize(g, &w, &h), 0);
     EXPECT_EQ(w, 16);
     EXPECT_EQ(h, 16);
+    EXPECT_EQ(Uses3D(g), GetParam() == Path::Direct3D);
     EXPECT_EQ(MovieCount(), 1);
     EXPECT_EQ(TempFiles(), 0);
     // Paused, drawing leaves the graph as it was, however much time passes.
@@ -169,16 +201,14 @@ TEST_P(GraphMovieTest, AnArchiveMemberPlaysFromACopyThatGoesWithItsGraph) {
     ArchivePackNode junk{"junk.bin", false, std::vector<uint8_t>(3000, 0x5A), 0, 0, {}};
     ASSERT_TRUE(cliptest::WriteClip("sound.bin", 0, 0, kColours, 10, true));
     ArchivePackNode sound{"sound.bin", false, ReadAll("sound.bin"), 0, 0, {}};
-    ArchivePackNode mov{"mov", true, {}, 0, 0, {clip, junk, sound}};
-    ArchivePackNode root{"", true, {}, 0, 0, {mov}};
-    ArchivePackOptions options;
-    options.keyString = "Reel4Moth";
-    std::vector<uint8_t> image;
-    std::string error;
-    ASSERT_EQ(BuildArchiveImage(root, options, &image, &error), 0) << error;
-    WriteFile("Data.dat", image);
-    ASSERT_EQ(SetArchiveExtension("dat"), 0);
-    ASSERT_EQ(SetArchiveKeyString("Reel4Moth"), 0);
+    auto cutClip = ReadAll("clip.bin");
+    cutClip.resize(200);
+    ArchivePackNode cut{"cut.bin", false, cutClip, 0, 0, {}};
+    ASSERT_TRUE(cliptest::WritePng("whole.png", 32, 32, 0x336699));
+    auto cutPng = ReadAll("whole.png");
+    cutPng.resize(cutPng.size() / 2);
+    ArchivePackNode picture{"cut.png", false, cutPng, 0, 0, {}};
+    PackArchive({clip, junk, sound, cut, picture});
 
     const int g = LoadGraphFromFile("Data/mov/clip.bin", 0);
     ASSERT_NE(g, -1);
@@ -199,13 +229,51 @@ TEST_P(GraphMovieTest, AnArchiveMemberPlaysFromACopyThatGoesWithItsGraph) {
     EXPECT_EQ(MovieCount(), 0);
     EXPECT_EQ(TempFiles(), 0);
 
-    // Members that are no movies fail, before or after their copy was opened, and leave no copy.
-    EXPECT_EQ(LoadGraphFromFile("Data/mov/junk.bin", 0), -1);
-    EXPECT_TRUE(LogHas("ファイル:Data/mov/junk.bin が開けませんでした"));
-    EXPECT_EQ(LoadGraphFromFile("Data/mov/sound.bin", 0), -1);
-    EXPECT_TRUE(LogHas("動画ファイルではない可能性があります！"));
+    // Members that are no movies fail, whether or not their copy could be opened, and leave no copy.
+    struct Case {
+        const char* file;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"Data/mov/junk.bin", "ファイル:Data/mov/junk.bin が開けませんでした"},
+        {"Data/mov/sound.bin", "動画ファイルではない可能性があります！"},
+        {"Data/mov/cut.bin", nullptr}, // cut after its headers: refused by either line
+        {"Data/mov/cut.png", "動画ファイルではない可能性があります！"},
+    };
+    for (const Case& c : cases) {
+        std::remove("Log.txt");
+        EXPECT_EQ(LoadGraphFromFile(c.file, 0), -1) << c.file;
+        if (c.line)
+            EXPECT_TRUE(LogHas(c.line)) << c.file;
+        else
+            EXPECT_TRUE(LogHas("動画ファイルではない可能性があります！") ||
+                        LogHas((std::string("ファイル:") + c.file + " が開けませんでした").c_str()))
+                << c.file;
+        EXPECT_TRUE(LogHas("ムービーファイルオープン処理時にエラーが発生しました")) << c.file;
+        EXPECT_TRUE(
+            LogHas((std::string("右記のグラフィックファイルのロードに失敗しました：") + c.file).c_str()))
+            << c.file;
+        EXPECT_EQ(TempFiles(), 0) << c.file;
+        EXPECT_EQ(MovieCount(), 0) << c.file;
+    }
+}
+
+TEST_P(GraphMovieTest, AnArchiveMemberIsReadAgainWhenItsMovieIsReopened) {
+    PackArchive({ArchivePackNode{"clip.bin", false, ReadAll("clip.bin"), 0, 0, {}}});
+    const int g = LoadGraphFromFile("Data/mov/clip.bin", 0);
+    ASSERT_NE(g, -1);
+    ASSERT_EQ(Locked(PlayGraphMovie, g), 0);
+    usleep(350000);
+    Show(g);
+    ASSERT_EQ(Locked(ReleaseAllMovies), 0);
     EXPECT_EQ(TempFiles(), 0);
-    EXPECT_EQ(MovieCount(), 0);
+    EXPECT_GE(MovieOf(g)->savedTime, 300000);
+    ASSERT_EQ(Locked(ReopenAllMovies), 0);
+    EXPECT_EQ(TempFiles(), 1);
+    EXPECT_EQ(MovieOf(g)->tempFile, 1);
+    ExpectPlaysOnFromWhereItWas(g);
+    EXPECT_EQ(DeleteGraphHandle(g, 0), 0);
+    EXPECT_EQ(TempFiles(), 0);
 }
 
 TEST_P(GraphMovieTest, FilesThatAreNoMoviesAreRefusedWithTheirLine) {
@@ -286,13 +354,7 @@ TEST_P(GraphMovieTest, ARestartResumesEveryMovieThatCanBeOpenedAgain) {
     ASSERT_NE(MovieOf(b)->stream, nullptr);
     EXPECT_EQ(MovieOf(a)->playing, 1);
     EXPECT_EQ(MovieOf(b)->playing, 0);
-    const auto shown = PlayToEnd(a);
-    // Resumed past its third frame: the first three never show again.
-    for (const uint32_t c : shown) {
-        EXPECT_NE(c, kColours[0]);
-        EXPECT_NE(c, kColours[1]);
-    }
-    EXPECT_EQ(shown.back(), kColours.back());
+    ExpectPlaysOnFromWhereItWas(a);
     // A whole graphics restart with its release before it keeps the handles and the movies, and a
     // paused movie's graph shows its frame again although the restart emptied it.
     ASSERT_EQ(Locked(PlayGraphMovie, b), 0);
@@ -336,6 +398,118 @@ TEST_P(GraphMovieTest, ActivationResumesOnlyWhatDeactivationPaused) {
     EXPECT_EQ(Locked(PauseGraphMovie, 12345), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, GraphMovieTest, ::testing::Values(Path::DirectDraw, Path::Software), PathName);
+// Frames put straight into graphs of 3D pieces.
+class MovieFrameTextureTest : public ScreenTest {
+  protected:
+    // A 32-bit X8R8G8B8 frame whose every pixel is colour(x, y), its unused byte all ones.
+    template <class Colour>
+    static std::vector<uint32_t> MakeFrame(int w, int h, Colour colour, GraphImage* out) {
+        std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                pixels[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000u | colour(x, y);
+        BuildColorDataUnlocked(&out->colorData, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+        out->width = w;
+        out->height = h;
+        out->pitch = w * 4;
+        return pixels;
+    }
+    // Transfers the frame into graph and draws the graph at (0, 0) over black.
+    static std::vector<uint32_t> TransferAndShow(GraphImage* frame, std::vector<uint32_t>& pixels,
+                                                 int alphaInLowerHalf, int graph, int transparent) {
+        {
+            LibraryLockScope lock;
+            frame->pixels = reinterpret_cast<uint8_t*>(pixels.data());
+            EXPECT_EQ(TransferMovieFrameToTextures(frame, alphaInLowerHalf, GetGraphRecord(graph)), 0);
+        }
+        EXPECT_EQ(ClearScreen(), 0);
+        EXPECT_EQ(DrawGraphAt(0, 0, graph, transparent), 0);
+        EXPECT_EQ(PresentFrame(), 0);
+        return Frame();
+    }
+    static void ExpectNear(uint32_t got, uint32_t want, const char* what, int x, int y) {
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(int(got >> shift & 255), int(want >> shift & 255), 8)
+                << what << " at " << x << "," << y << ": " << std::hex << got << " for " << want;
+    }
+    static int MakeGraph(int w, int h, int alphaFlag) {
+        LibraryLockScope lock;
+        const int g = CreateGraphOfSize(w, h, 1, alphaFlag, 0);
+        EXPECT_NE(g, -1);
+        EXPECT_TRUE(g != -1 && GetGraphRecord(g)->uses3D);
+        return g;
+    }
+};
+
+TEST_P(MovieFrameTextureTest, EachPieceTakesItsOwnRectangleOfTheFrame) {
+    // 700 pixels across a 640-wide screen: pieces side by side (512, 128 and 64 wide).
+    const int g = MakeGraph(700, 20, 0);
+    {
+        LibraryLockScope lock;
+        ASSERT_GE(GetGraphRecord(g)->pieceCount, 3);
+    }
+    auto colour = [](int x, int y) {
+        return uint32_t((x & 255) << 16 | (y * 8 + 40) << 8 | ((x >> 8) * 64 + 64));
+    };
+    GraphImage frame{};
+    auto pixels = MakeFrame(700, 20, colour, &frame);
+    auto shown = TransferAndShow(&frame, pixels, 0, g, 0);
+    for (int x : {0, 1, 255, 256, 510, 511, 512, 513, 600, 639})
+        for (int y : {0, 1, 10, 19})
+            ExpectNear(At(shown, x, y), colour(x, y), "picture", x, y);
+    ExpectNear(At(shown, 5, 20), 0, "below the graph", 5, 20);
+    // The right end, drawn 100 pixels further left.
+    EXPECT_EQ(ClearScreen(), 0);
+    EXPECT_EQ(DrawGraphAt(-100, 0, g, 0), 0);
+    EXPECT_EQ(PresentFrame(), 0);
+    shown = Frame();
+    for (int x : {639, 640, 641, 690, 699})
+        for (int y : {0, 19})
+            ExpectNear(At(shown, x - 100, y), colour(x, y), "right end", x, y);
+}
+
+TEST_P(MovieFrameTextureTest, TheLowerHalfCanCarryThePicturesAlpha) {
+    const int g = MakeGraph(16, 8, 1);
+    // Upper half: the picture; lower half: its alpha in the blue channel, clear on the left half.
+    GraphImage frame{};
+    auto pixels = MakeFrame(
+        16, 16, [](int x, int y) { return y < 8 ? 0xC86432u : (x < 8 ? 0u : 0xFFu); }, &frame);
+    const auto shown = TransferAndShow(&frame, pixels, 1, g, 1);
+    for (int y : {0, 7})
+        for (int x : {0, 7, 8, 15})
+            ExpectNear(At(shown, x, y), x < 8 ? 0u : 0xC86432u, "alpha", x, y);
+    // The graph is the upper half only.
+    ExpectNear(At(shown, 12, 8), 0, "below the graph", 12, 8);
+}
+
+TEST_P(MovieFrameTextureTest, EachFrameCutsTheTransparentColourOfTheMoment) {
+    {
+        LibraryLockScope lock;
+        GetDrawState().alphaTestDefault = 0; // textures cut by their colour key
+    }
+    const int g = MakeGraph(16, 8, 0);
+    GraphImage frame{};
+    auto pixels = MakeFrame(
+        16, 8, [](int x, int) { return x < 8 ? 0x0AC81Eu : 0x5A5A5Au; }, &frame);
+    {
+        LibraryLockScope lock;
+        SetTransColor(0x0A, 0xC8, 0x1E);
+    }
+    auto shown = TransferAndShow(&frame, pixels, 0, g, 1);
+    ExpectNear(At(shown, 2, 2), 0, "keyed", 2, 2);
+    ExpectNear(At(shown, 12, 2), 0x5A5A5A, "kept", 12, 2);
+    {
+        LibraryLockScope lock;
+        SetTransColor(0x5A, 0x5A, 0x5A);
+    }
+    shown = TransferAndShow(&frame, pixels, 0, g, 1);
+    ExpectNear(At(shown, 2, 2), 0x0AC81E, "kept", 2, 2);
+    ExpectNear(At(shown, 12, 2), 0, "keyed", 12, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, MovieFrameTextureTest, ::testing::Values(Path::Direct3D), PathName);
+
+INSTANTIATE_TEST_SUITE_P(Paths, GraphMovieTest,
+                         ::testing::Values(Path::DirectDraw, Path::Direct3D, Path::Software), PathName);
 
 }  // namespace

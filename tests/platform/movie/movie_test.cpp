@@ -1,12 +1,16 @@
-// Movie streams: opening and refusing files, frames handed out on the movie's clock, seeking,
-// pausing and the pixel formats, on short clips written by the test.
+// Movie streams: opening and refusing files and memory images, frames handed out on the movie's
+// clock, seeking, pausing and the pixel formats, on short clips written by the test.
 #include "platform/movie/movie.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -150,12 +154,12 @@ TEST_F(MovieTest, FramesArriveInEachPixelFormat) {
     struct Case {
         movie::FrameFormat format;
         int pitch;
-        std::vector<uint8_t> firstPixel; // red, the first frame
+        std::vector<uint8_t> firstPixel; // red, the first frame (with the unused byte of 32 bits)
     };
     const Case cases[] = {
         {movie::FrameFormat::Bgr24, 48, {0x00, 0x00, 0xFF}},
         {movie::FrameFormat::Rgb565, 32, {0x00, 0xF8}},
-        {movie::FrameFormat::Xrgb8888, 64, {0x00, 0x00, 0xFF}},
+        {movie::FrameFormat::Xrgb8888, 64, {0x00, 0x00, 0xFF, 0xFF}},
     };
     for (const Case& c : cases) {
         MoviePtr m = OpenOk(clip_, c.format);
@@ -245,8 +249,120 @@ TEST(MovieRefusal, FilesWithoutMovingPicturesAreRefused) {
         std::remove(p);
 }
 
+// Movies opened from memory, with temporary files sent to a folder of the test's own.
+class MovieFromMemory : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* old = std::getenv("TMPDIR");
+        hadTmp_ = old != nullptr;
+        if (old) oldTmp_ = old;
+        tmpDir_ = std::filesystem::absolute("memory_tmp_" + std::to_string(getpid()));
+        std::filesystem::create_directory(tmpDir_);
+        setenv("TMPDIR", tmpDir_.c_str(), 1);
+    }
+    void TearDown() override {
+        if (hadTmp_)
+            setenv("TMPDIR", oldTmp_.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        std::filesystem::remove_all(tmpDir_);
+    }
+    int TempFiles() const {
+        return int(std::distance(std::filesystem::directory_iterator(tmpDir_),
+                                 std::filesystem::directory_iterator()));
+    }
+    static std::vector<uint8_t> Bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::remove(path.c_str());
+        return bytes;
+    }
+    std::filesystem::path tmpDir_;
+    std::string oldTmp_;
+    bool hadTmp_ = false;
+};
+
+TEST_F(MovieFromMemory, PlaysSeeksPausesAndClosesLeavingNoFile) {
+    ASSERT_TRUE(cliptest::WriteClip("memory_clip.mkv", 16, 8, kColours, 10, false));
+    std::vector<uint8_t> image = Bytes("memory_clip.mkv");
+    movie::OpenError error = movie::OpenError::CannotOpen;
+    MoviePtr m(movie::OpenMemory(image.data(), image.size(), movie::FrameFormat::Xrgb8888, &error));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(error, movie::OpenError::None);
+    EXPECT_EQ(TempFiles(), 1);
+    // The movie keeps no hold on the caller's bytes.
+    std::fill(image.begin(), image.end(), 0);
+    EXPECT_EQ(movie::Width(m.get()), 16);
+    EXPECT_EQ(movie::Height(m.get()), 8);
+
+    std::vector<uint8_t> frame(size_t(movie::Pitch(m.get())) * 8);
+    movie::Seek(m.get(), 450000);
+    ASSERT_EQ(movie::WaitFrame(m.get(), frame.data(), 2000), movie::FrameState::Ready);
+    EXPECT_EQ(Pixel(frame), kColours[4]);
+    movie::Play(m.get());
+    ASSERT_EQ(movie::WaitFrame(m.get(), frame.data(), 2000), movie::FrameState::Ready);
+    EXPECT_EQ(Pixel(frame), kColours[5]);
+    movie::Pause(m.get());
+    const int64_t stopped = movie::Tell(m.get());
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(movie::Tell(m.get()), stopped);
+    movie::Play(m.get());
+    std::vector<uint32_t> seen;
+    movie::FrameState s;
+    for (int i = 0; i < 200 && (s = movie::WaitFrame(m.get(), frame.data(), 50)) != movie::FrameState::Ended;
+         ++i)
+        if (s == movie::FrameState::Ready) seen.push_back(Pixel(frame));
+    EXPECT_EQ(s, movie::FrameState::Ended);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), kColours.back());
+    m.reset();
+    EXPECT_EQ(TempFiles(), 0);
+}
+
+TEST_F(MovieFromMemory, ImagesThatAreNoMoviesFailAndLeaveNoFile) {
+    ASSERT_TRUE(cliptest::WriteClip("memory_whole.mkv", 16, 8, kColours, 10, false));
+    std::vector<uint8_t> cut = Bytes("memory_whole.mkv");
+    cut.resize(200);
+    ASSERT_TRUE(cliptest::WritePng("memory_still.png", 8, 8, 0x336699));
+    const std::vector<uint8_t> still = Bytes("memory_still.png");
+    std::vector<uint8_t> noise(4096);
+    uint32_t x = 12345;
+    for (auto& b : noise)
+        b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        movie::OpenError error; // None: either refusal
+    };
+    const std::vector<uint8_t> empty;
+    const Case cases[] = {
+        {"cut after the headers", cut, movie::OpenError::None},
+        {"a still picture", still, movie::OpenError::NotAMovie},
+        {"noise", noise, movie::OpenError::CannotOpen},
+        {"nothing", empty, movie::OpenError::CannotOpen},
+    };
+    for (const Case& c : cases) {
+        movie::OpenError error = movie::OpenError::None;
+        EXPECT_EQ(movie::OpenMemory(c.bytes.data(), c.bytes.size(), movie::FrameFormat::Bgr24, &error),
+                  nullptr)
+            << c.name;
+        if (c.error == movie::OpenError::None)
+            EXPECT_NE(error, movie::OpenError::None) << c.name;
+        else
+            EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(TempFiles(), 0) << c.name;
+    }
+    // No temporary folder to write into: refused before anything is read.
+    setenv("TMPDIR", (tmpDir_ / "missing").c_str(), 1);
+    movie::OpenError error = movie::OpenError::None;
+    EXPECT_EQ(movie::OpenMemory(noise.data(), noise.size(), movie::FrameFormat::Bgr24, &error), nullptr);
+    EXPECT_EQ(error, movie::OpenError::CannotOpen);
+    EXPECT_EQ(TempFiles(), 0);
+}
+
 TEST(MovieRefusal, NullArgumentsAreHarmless) {
     EXPECT_EQ(movie::Open(nullptr, movie::FrameFormat::Bgr24, nullptr), nullptr);
+    EXPECT_EQ(movie::OpenMemory(nullptr, 16, movie::FrameFormat::Bgr24, nullptr), nullptr);
     movie::Close(nullptr);
     movie::Play(nullptr);
     movie::Pause(nullptr);
