@@ -108,6 +108,29 @@ class GraphMovieTest : public ScreenTest {
         return shown;
     }
 
+    // A file that loading must refuse, with the line that says why (null: a movie cut after its
+    // headers, which either line may refuse).
+    struct Refusal {
+        const char* file;
+        const char* line;
+    };
+    // Loading fails with -1 and its lines, and leaves neither a movie nor a temporary copy.
+    void ExpectRefused(const Refusal& c) {
+        std::remove("Log.txt");
+        EXPECT_EQ(LoadGraphFromFile(c.file, 0), -1) << c.file;
+        if (c.line)
+            EXPECT_TRUE(LogHas(c.line)) << c.file;
+        else
+            EXPECT_TRUE(LogHas("動画ファイルではない可能性があります！") ||
+                        LogHas((std::string("ファイル:") + c.file + " が開けませんでした").c_str()))
+                << c.file;
+        EXPECT_TRUE(LogHas("ムービーファイルオープン処理時にエラーが発生しました")) << c.file;
+        EXPECT_TRUE(
+            LogHas((std::string("右記のグラフィックファイルのロードに失敗しました：") + c.file).c_str()))
+            << c.file;
+        EXPECT_EQ(TempFiles(), 0) << c.file;
+        EXPECT_EQ(MovieCount(), 0) << c.file;
+    }
     // A movie resumed past its third frame plays to its end without showing its first two again.
     void ExpectPlaysOnFromWhereItWas(int graph) {
         const auto shown = PlayToEnd(graph);
@@ -230,32 +253,14 @@ TEST_P(GraphMovieTest, AnArchiveMemberPlaysFromACopyThatGoesWithItsGraph) {
     EXPECT_EQ(TempFiles(), 0);
 
     // Members that are no movies fail, whether or not their copy could be opened, and leave no copy.
-    struct Case {
-        const char* file;
-        const char* line;
-    };
-    const Case cases[] = {
+    const Refusal cases[] = {
         {"Data/mov/junk.bin", "ファイル:Data/mov/junk.bin が開けませんでした"},
         {"Data/mov/sound.bin", "動画ファイルではない可能性があります！"},
-        {"Data/mov/cut.bin", nullptr}, // cut after its headers: refused by either line
+        {"Data/mov/cut.bin", nullptr},
         {"Data/mov/cut.png", "動画ファイルではない可能性があります！"},
     };
-    for (const Case& c : cases) {
-        std::remove("Log.txt");
-        EXPECT_EQ(LoadGraphFromFile(c.file, 0), -1) << c.file;
-        if (c.line)
-            EXPECT_TRUE(LogHas(c.line)) << c.file;
-        else
-            EXPECT_TRUE(LogHas("動画ファイルではない可能性があります！") ||
-                        LogHas((std::string("ファイル:") + c.file + " が開けませんでした").c_str()))
-                << c.file;
-        EXPECT_TRUE(LogHas("ムービーファイルオープン処理時にエラーが発生しました")) << c.file;
-        EXPECT_TRUE(
-            LogHas((std::string("右記のグラフィックファイルのロードに失敗しました：") + c.file).c_str()))
-            << c.file;
-        EXPECT_EQ(TempFiles(), 0) << c.file;
-        EXPECT_EQ(MovieCount(), 0) << c.file;
-    }
+    for (const Refusal& c : cases)
+        ExpectRefused(c);
 }
 
 TEST_P(GraphMovieTest, AnArchiveMemberIsReadAgainWhenItsMovieIsReopened) {
@@ -286,29 +291,21 @@ TEST_P(GraphMovieTest, FilesThatAreNoMoviesAreRefusedWithTheirLine) {
     png.resize(png.size() / 2);
     WriteFile("cut.png", png);
     ASSERT_TRUE(cliptest::WriteClip("sound.mkv", 0, 0, kColours, 10, true));
-    struct Case {
-        const char* file;
-        const char* line;
-    };
-    const Case cases[] = {
+    auto clip = ReadAll("clip.bin");
+    clip.resize(200);
+    WriteFile("cut.mkv", clip);
+    const Refusal cases[] = {
         {"noise.bin", "ファイル:noise.bin が開けませんでした"},
         {"cut.png", "動画ファイルではない可能性があります！"}, // a damaged picture is no one-frame movie
         {"sound.mkv", "動画ファイルではない可能性があります！"},
+        {"cut.mkv", nullptr},
     };
     const int graphs = [] {
         LibraryLockScope lock;
         return GetGraphCount();
     }();
-    for (const Case& c : cases) {
-        std::remove("Log.txt");
-        EXPECT_EQ(LoadGraphFromFile(c.file, 0), -1) << c.file;
-        EXPECT_TRUE(LogHas(c.line)) << c.file;
-        EXPECT_TRUE(LogHas("ムービーファイルオープン処理時にエラーが発生しました")) << c.file;
-        EXPECT_TRUE(LogHas((std::string("右記のグラフィックファイルのロードに失敗しました：") + c.file).c_str()))
-            << c.file;
-        EXPECT_EQ(TempFiles(), 0) << c.file;
-        EXPECT_EQ(MovieCount(), 0) << c.file;
-    }
+    for (const Refusal& c : cases)
+        ExpectRefused(c);
     LibraryLockScope lock;
     EXPECT_EQ(GetGraphCount(), graphs);
 }
