@@ -10,6 +10,7 @@
 #include "library/graphics/imageload.h"
 #include "library/graphics/screen.h"
 #include "library/graphics/surface2d.h"
+#include "library/softrender/softrender.h"
 #include "platform/display/display.h"
 
 namespace {
@@ -224,18 +225,65 @@ void InvertDrawArea(Device3DRecord* rec) {
     rec->device->DrawPrimitive(d3d::kPtTriangleList, d3d::kFvfXyzRhw | d3d::kFvfDiffuse, v, 6, 0);
 }
 
-int DrawGraph3D(const GraphRecord* g, int transparent, int flags, const void* ctx, PlaceFn place) {
+// Runs draw(blend mode) in the draw state's blend mode; subtract is drawn as add between two
+// inversions of the draw area.
+template <class Draw> int WithBlendMode(Draw draw) {
     const DrawState& ds = GetDrawState();
-    if (g->pieceCount < 1 || !GetSurface3DData(g->pieces[0])) return -1;
     if (ds.blendMode > kBlendMul) return 0;
-    if (ds.blendMode != kBlendSub) return DrawPieces(g, transparent, flags, int(ds.blendMode), ctx, place);
+    if (ds.blendMode != kBlendSub) return draw(int(ds.blendMode));
     Device3DRecord* rec = BeginDraw();
     if (!rec) return GetDirect3DState().direct3D ? 0 : -1;
     InvertDrawArea(rec);
-    const int r = DrawPieces(g, transparent, flags, 5, ctx, place);
+    const int r = draw(5);
     if (Device3DRecord* again = BeginDraw()) InvertDrawArea(again);
     if (GetDirect3DState().endSceneEachDraw) EndDeviceScene(rec);
     return r;
+}
+
+int DrawGraph3D(const GraphRecord* g, int transparent, int flags, const void* ctx, PlaceFn place) {
+    if (g->pieceCount < 1 || !GetSurface3DData(g->pieces[0])) return -1;
+    return WithBlendMode([&](int mode) { return DrawPieces(g, transparent, flags, mode, ctx, place); });
+}
+
+struct ColorVertex {
+    float x, y, z, rhw;
+    uint32_t diffuse;
+};
+
+// The box colour (a screen colour code) under the vertex colour: channels scaled by brightness,
+// alpha from the blend parameter.
+uint32_t BoxVertexColor(uint32_t colour) {
+    int r = 0, g = 0, b = 0;
+    GetColorComponentsUnlocked(colour, &r, &g, &b);
+    const uint32_t v = VertexColor();
+    const auto ch = [v](int c, int shift) { return uint32_t(c) * (v >> shift & 255) / 255 << shift; };
+    return (v & 0xFF000000u) | ch(r, 16) | ch(g, 8) | ch(b, 0);
+}
+
+// Lines of an untextured draw, or a box: the device's states for no texture, then the vertices.
+int DrawUntextured(d3d::PrimitiveType type, ColorVertex* v, int count, uint32_t colour) {
+    return WithBlendMode([&](int mode) {
+        Device3DRecord* rec = BeginDraw();
+        if (!rec) return GetDirect3DState().direct3D ? 0 : -1;
+        ApplyDrawModeStates(rec, 0, mode, nullptr);
+        const uint32_t diffuse = BoxVertexColor(colour);
+        const float z = GetDrawState().setting3DF;
+        for (int i = 0; i < count; ++i) {
+            v[i].z = z;
+            v[i].rhw = 1.0f;
+            v[i].diffuse = diffuse;
+        }
+        rec->device->DrawPrimitive(type, d3d::kFvfXyzRhw | d3d::kFvfDiffuse, v, uint32_t(count), 0);
+        if (GetDirect3DState().endSceneEachDraw) EndDeviceScene(rec);
+        return 0;
+    });
+}
+
+// The draw target cannot take a 3D draw (unavailable, or not a format the device draws into).
+bool TargetRefuses3D() {
+    if (GetDirect3DState().unavailable3D) return true;
+    TargetWrap m{};
+    return !BindingMemory(&m);
 }
 
 struct Affine {
@@ -373,4 +421,33 @@ int CaptureScreenToGraph3D(int x1, int y1, int x2, int y2, GraphRecord* g) {
     image.pitch = m.pitch;
     image.pixels = static_cast<uint8_t*>(m.pixels);
     return TransferImageToGraphTextures(&image, nullptr, x1, y1, g);
+}
+
+int DrawBoxFilled3D(int x1, int y1, int x2, int y2, uint32_t colour) {
+    if (!GetDirect3DState().direct3D) return -1;
+    if (TargetRefuses3D()) return DrawBoxFilledSoft(x1, y1, x2, y2, colour);
+    const DrawState& ds = GetDrawState();
+    int32_t r[4] = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    r[0] = std::max(r[0], ds.drawArea[0]), r[1] = std::max(r[1], ds.drawArea[1]);
+    r[2] = std::min(r[2], ds.drawArea[2]), r[3] = std::min(r[3], ds.drawArea[3]);
+    if (r[2] <= r[0] || r[3] <= r[1]) return 0;
+    // Integer corners: the box covers exactly the pixels inside it.
+    const float l = float(r[0] + ds.clientRect[0]), t = float(r[1] + ds.clientRect[1]);
+    const float rr = float(r[2] + ds.clientRect[0]), b = float(r[3] + ds.clientRect[1]);
+    ColorVertex v[6] = {{l, t, 0, 0, 0}, {rr, t, 0, 0, 0}, {l, b, 0, 0, 0},
+                        {rr, b, 0, 0, 0}, {l, b, 0, 0, 0}, {rr, t, 0, 0, 0}};
+    return DrawUntextured(d3d::kPtTriangleList, v, 6, colour);
+}
+
+int DrawBoxFrame3D(int x1, int y1, int x2, int y2, uint32_t colour) {
+    if (!GetDirect3DState().direct3D) return -1;
+    if (TargetRefuses3D()) return DrawBoxFrameSoft(x1, y1, x2, y2, colour);
+    const DrawState& ds = GetDrawState();
+    const float X1 = float(x1 + ds.clientRect[0]), Y1 = float(y1 + ds.clientRect[1]);
+    const float X2 = float(x2 - 1 + ds.clientRect[0]), Y2 = float(y2 - 1 + ds.clientRect[1]);
+    // Each line stops short of its end pixel, so every pixel of the frame is drawn once.
+    ColorVertex v[8] = {{X1, Y1, 0, 0, 0}, {X2 - 0.1f, Y1, 0, 0, 0},   {X2, Y1, 0, 0, 0},
+                        {X2, Y2 - 0.1f, 0, 0, 0}, {X1, Y2, 0, 0, 0}, {X2 + 0.9f, Y2, 0, 0, 0},
+                        {X1, Y1 + 1.0f, 0, 0, 0}, {X1, Y2 - 0.1f, 0, 0, 0}};
+    return DrawUntextured(d3d::kPtLineList, v, 8, colour);
 }

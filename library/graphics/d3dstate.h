@@ -108,7 +108,7 @@ struct TextureStageProgram {
 // Internal blend mode (0..9) -> destination and source factor; -1 leaves the factor unchanged.
 extern const int16_t kBlendFactorTable[10][2];
 extern const TextureStageProgram kTextureStageTable[24];
-extern const TextureStageProgram kUntexturedInvertStages;
+extern const TextureStageProgram kUntexturedStages;
 // The entry of kTextureStageTable for the blend inputs.
 int TextureStageEntry(int useDiffuseAlpha, int useDiffuseColor, int blendTexture, int alphaChannel, int alphaTest);
 
@@ -200,6 +200,10 @@ int DrawGraphRotated3D(float x, float y, double scale, double angle, const Graph
                        int turn);
 // Corners top-left, top-right, bottom-left, bottom-right.
 int DrawGraphFourCorner3D(const float* xs, const float* ys, const GraphRecord* graph, int transparent);
+// Boxes and frames in screen colour codes, corners ordered; the software renderer draws them when
+// the draw target cannot take 3D draws.
+int DrawBoxFilled3D(int x1, int y1, int x2, int y2, uint32_t colour);
+int DrawBoxFrame3D(int x1, int y1, int x2, int y2, uint32_t colour);
 int SetDeviceColorKeyEnable(int index, int flag);
 // Drops the device's hold on the draw target's memory (which is about to go or change).
 void ReleaseDrawTarget3D();

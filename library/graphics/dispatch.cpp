@@ -203,14 +203,17 @@ int DrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int (*draw)(int, in
     return result;
 }
 
+// Boxes go to the 3D device while it draws the graphs.
+bool BoxesBy3D() { return IsDraw3DActive() && GetDirect3DState().direct3D; }
+
 }  // namespace
 
 int DrawBoxFilled(int x1, int y1, int x2, int y2, uint32_t colour) {
-    return DrawBox(x1, y1, x2, y2, colour, DrawBoxFilledSoft);
+    return DrawBox(x1, y1, x2, y2, colour, BoxesBy3D() ? DrawBoxFilled3D : DrawBoxFilledSoft);
 }
 
 int DrawBoxFrame(int x1, int y1, int x2, int y2, uint32_t colour) {
-    return DrawBox(x1, y1, x2, y2, colour, DrawBoxFrameSoft);
+    return DrawBox(x1, y1, x2, y2, colour, BoxesBy3D() ? DrawBoxFrame3D : DrawBoxFrameSoft);
 }
 
 int DrawBoxShapeUnlocked(int x1, int y1, int x2, int y2, uint32_t colour, int fill) {

@@ -51,6 +51,7 @@ class Direct3DDrawTest : public ScreenTest {
         EXPECT_EQ(PresentFrame(), 0);
         return Frame();
     }
+    template <class Scene> std::pair<std::vector<uint32_t>, std::vector<uint32_t>> BothBoxPaths(Scene scene);
     int g3d_ = -1, g2d_ = -1;
 };
 
@@ -289,6 +290,107 @@ TEST_P(Direct3DDrawTest, BlendsFollowTheFixedFunctionModelWithinOne) {
             }
         // Outside the graph the box is untouched.
         EXPECT_EQ(f[size_t(29) * 640 + 20] & 0xFFFFFF, dst) << c.mode;
+    }
+}
+
+// The scene with boxes drawn by the device, then by the software renderer (3D graphs off).
+template <class Scene>
+std::pair<std::vector<uint32_t>, std::vector<uint32_t>> Direct3DDrawTest::BothBoxPaths(Scene scene) {
+    std::vector<uint32_t> frames[2];
+    for (int soft = 0; soft < 2; ++soft) {
+        EXPECT_EQ(Locked([soft] { return SetUseGraph3D(soft ? 0 : 1); }), 0);
+        EXPECT_EQ(ClearScreen(), 0);
+        d3d::Device* dev = GetDevice3D(GetDirect3DState().currentDevice)->device;
+        const uint32_t before = dev->Stats().drawCalls;
+        scene();
+        EXPECT_EQ(dev->Stats().drawCalls > before, soft == 0);
+        EXPECT_EQ(PresentFrame(), 0);
+        frames[soft] = Frame();
+        SetDrawBlend(0, 0);
+        SetDrawBrightness(255, 255, 255);
+        SetDrawArea(0, 0, 640, 480);
+    }
+    EXPECT_EQ(Locked([] { return SetUseGraph3D(1); }), 0);
+    return {frames[0], frames[1]};
+}
+
+TEST_P(Direct3DDrawTest, BoxesAndFramesCoverExactlyWhatTheSoftwareRendererCovers) {
+    struct Scene {
+        const char* name;
+        int tolerance;  // brightness: the software renderer scales by 256ths, the device by 255ths
+        void (*draw)();
+    };
+    const Scene scenes[] = {
+        {"boxes", 0, [] {
+             DrawBoxShape(10, 20, 40, 35, GetColorCode(255, 0, 0), 1);
+             DrawBoxShape(70, 60, 50, 40, GetColorCode(0, 200, 100), 1);  // corners swapped
+             DrawBoxShape(600, 450, 700, 500, GetColorCode(10, 20, 30), 1);
+             DrawBoxShape(100, 100, 101, 101, GetColorCode(255, 255, 255), 1);
+         }},
+        {"frames", 0, [] {
+             DrawBoxShape(10, 20, 40, 35, GetColorCode(255, 0, 0), 0);
+             DrawBoxShape(70, 60, 50, 40, GetColorCode(0, 200, 100), 0);
+             DrawBoxShape(100, 100, 102, 102, GetColorCode(255, 255, 255), 0);
+             DrawBoxShape(120, 100, 121, 130, GetColorCode(255, 255, 0), 0);
+             DrawBoxShape(-10, -10, 650, 490, GetColorCode(0, 0, 255), 0);
+         }},
+        {"drawArea", 0, [] {
+             SetDrawArea(30, 30, 90, 80);
+             DrawBoxShape(0, 0, 60, 60, GetColorCode(255, 128, 0), 1);
+             DrawBoxShape(50, 50, 200, 200, GetColorCode(0, 128, 255), 0);
+         }},
+        {"brightness", 1, [] {
+             SetDrawBrightness(128, 255, 64);
+             DrawBoxShape(10, 10, 60, 60, GetColorCode(255, 255, 255), 1);
+             DrawBoxShape(70, 10, 120, 60, GetColorCode(200, 100, 50), 0);
+         }},
+    };
+    for (const Scene& s : scenes) {
+        const auto [a, b] = BothBoxPaths(s.draw);
+        EXPECT_TRUE(SameFrames(a, b, 0, true)) << s.name;
+        EXPECT_TRUE(SameFrames(a, b, s.tolerance)) << s.name;
+    }
+}
+
+TEST_P(Direct3DDrawTest, BlendedBoxesAndFramesFollowTheFixedFunctionModelWithinOne) {
+    const uint32_t dst = 0x80A060, box = 0x30F090, frame = 0xF04020, bright = 0xFFC880;
+    const int p = 100;
+    struct Case {
+        int mode;
+        int (*model)(int src, int dst, int param);
+    };
+    const Case cases[] = {
+        {1, [](int s, int d, int p) { return Clamp(Mul(s, p) + Mul(d, 255 - p)); }},
+        {2, [](int s, int d, int p) { return Clamp(d + Mul(s, p)); }},
+        {3, [](int s, int d, int p) { return Clamp(d - Mul(s, p)); }},
+        {4, [](int s, int d, int) { return Mul(d, s); }},
+    };
+    for (const Case& c : cases) {
+        const auto [a, b] = BothBoxPaths([&c] {
+            DrawBoxShape(0, 0, 200, 100, GetColorCode(0x80, 0xA0, 0x60), 1);
+            SetDrawBlend(c.mode, p);
+            SetDrawBrightness(int(bright >> 16), int(bright >> 8 & 255), int(bright & 255));
+            DrawBoxShape(20, 20, 80, 70, GetColorCode(0x30, 0xF0, 0x90), 1);
+            DrawBoxShape(100, 20, 180, 70, GetColorCode(0xF0, 0x40, 0x20), 0);
+        });
+        // The box colour is scaled by the brightness with a whole division, then blended.
+        const auto want = [&c, bright](uint32_t colour) {
+            uint32_t w = 0;
+            for (int s = 0; s < 24; s += 8) {
+                const int src = int(colour >> s & 255) * int(bright >> s & 255) / 255;
+                w |= uint32_t(c.model(src, int(dst >> s & 255), p)) << s;
+            }
+            return w;
+        };
+        std::vector<uint32_t> expected = a;
+        for (int y = 20; y < 70; ++y)
+            for (int x = 20; x < 80; ++x) expected[size_t(y) * 640 + size_t(x)] = want(box);
+        for (int y = 20; y < 70; ++y)
+            for (int x = 100; x < 180; ++x)
+                if (x == 100 || x == 179 || y == 20 || y == 69) expected[size_t(y) * 640 + size_t(x)] = want(frame);
+        EXPECT_TRUE(SameFrames(a, expected, 1)) << "mode " << c.mode;
+        // The software renderer blends the same pixels (with its own rounding).
+        EXPECT_TRUE(SameFrames(a, b, 3)) << "mode " << c.mode;
     }
 }
 
