@@ -263,6 +263,7 @@ TEST_P(Direct3DDrawTest, BlendsFollowTheFixedFunctionModelWithinOne) {
         {2, 100, 0xFFFFFF, [](int s, int d, int p, int) { return Clamp(d + Mul(s, p)); }},
         {3, 200, 0xFFFFFF, [](int s, int d, int p, int) { return Clamp(d - Mul(s, p)); }},
         {4, 255, 0xFFFFFF, [](int s, int d, int, int) { return Mul(d, s); }},
+        {4, 0, 0xFFFFFF, [](int s, int d, int, int) { return Mul(d, s); }},  // the parameter plays no part
         {0, 0, 0x80FF40, [](int s, int, int, int b) { return Mul(s, b); }},
         {1, 200, 0xC04080, [](int s, int d, int p, int b) { return Clamp(Mul(Mul(s, b), p) + Mul(d, 255 - p)); }},
     };
