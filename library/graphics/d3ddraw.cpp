@@ -4,6 +4,7 @@
 // come back to memory only when the CPU touches them (FlushVertices3D, EndScene3D).
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "library/graphics/d3dstate.h"
 #include "library/graphics/graph.h"
@@ -160,11 +161,18 @@ struct BlendVertex {
     float bu, bv, u, v;
 };
 
-// A point of the graph (graph pixels) to the target.
-using PlaceFn = void (*)(const void* ctx, float gx, float gy, float* sx, float* sy);
+// A point of the graph (graph pixels) to the target; diagonal tells on which side of the graph's
+// diagonal from bottom-left to top-right the point lies (1: on or above it).
+using PlaceFn = void (*)(const void* ctx, float gx, float gy, int diagonal, float* sx, float* sy);
 
-// Draws every piece of the graph with positions from place. One blend mode, one pass.
-int DrawPieces(const GraphRecord* g, int transparent, int flags, int blendMode, const void* ctx, PlaceFn place) {
+// Appends one piece in the device's current vertex type; false when it drew nothing itself.
+using EmitFn = bool (*)(Device3DRecord* rec, const Surface3DDataRecord* p, uint32_t colour, float z,
+                        const void* ctx);
+
+// Draws every piece of the graph with positions from place (or by emit when it takes the piece).
+// One blend mode, one pass.
+int DrawPieces(const GraphRecord* g, int transparent, int flags, int blendMode, const void* ctx, PlaceFn place,
+               EmitFn emit = nullptr) {
     Device3DRecord* rec = BeginDraw();
     if (!rec) return GetDirect3DState().direct3D ? 0 : -1;
     BlendGraph3D blend{};
@@ -182,6 +190,7 @@ int DrawPieces(const GraphRecord* g, int transparent, int flags, int blendMode, 
         if (!p) return -1;
         ApplyDrawModeStates(rec, (transparent ? 1 : 0) | flags, blendMode, p->texture);
         if (rec->cache.skipDraw || (rec->vertexType != 1 && rec->vertexType != 2)) continue;
+        if (emit && emit(rec, p, colour, z, ctx)) continue;
         // Top-left, top-right, bottom-left, bottom-right, bottom-left, top-right.
         static const int kOrder[6] = {0, 1, 2, 3, 2, 1};
         if (rec->vertexType == 1) {
@@ -189,7 +198,7 @@ int DrawPieces(const GraphRecord* g, int transparent, int flags, int blendMode, 
             for (int k = 0; k < 6; ++k) {
                 const Surface3DVertex& s = p->vertices[kOrder[k]];
                 v[k] = Surface3DVertex{0, 0, z, 1.0f, colour, s.u, s.v};
-                place(ctx, s.x, s.y, &v[k].x, &v[k].y);
+                place(ctx, s.x, s.y, p->diagonal[kOrder[k]], &v[k].x, &v[k].y);
             }
             rec->device->DrawPrimitive(d3d::kPtTriangleList, d3d::kFvfXyzRhw | d3d::kFvfDiffuse | d3d::kFvfTex1, v, 6,
                                        0);
@@ -198,7 +207,7 @@ int DrawPieces(const GraphRecord* g, int transparent, int flags, int blendMode, 
             for (int k = 0; k < 6; ++k) {
                 const Surface3DVertex& s = p->vertices[kOrder[k]];
                 v[k] = BlendVertex{0, 0, z, 1.0f, colour, 0xFFFFFFFF, s.x * blend.su, s.y * blend.sv, s.u, s.v};
-                place(ctx, s.x, s.y, &v[k].x, &v[k].y);
+                place(ctx, s.x, s.y, p->diagonal[kOrder[k]], &v[k].x, &v[k].y);
             }
             rec->device->DrawPrimitive(d3d::kPtTriangleList,
                                        d3d::kFvfXyzRhw | d3d::kFvfDiffuse | d3d::kFvfSpecular | d3d::kFvfTex2, v, 6, 0);
@@ -240,9 +249,10 @@ template <class Draw> int WithBlendMode(Draw draw) {
     return r;
 }
 
-int DrawGraph3D(const GraphRecord* g, int transparent, int flags, const void* ctx, PlaceFn place) {
+int DrawGraph3D(const GraphRecord* g, int transparent, int flags, const void* ctx, PlaceFn place,
+                EmitFn emit = nullptr) {
     if (g->pieceCount < 1 || !GetSurface3DData(g->pieces[0])) return -1;
-    return WithBlendMode([&](int mode) { return DrawPieces(g, transparent, flags, mode, ctx, place); });
+    return WithBlendMode([&](int mode) { return DrawPieces(g, transparent, flags, mode, ctx, place, emit); });
 }
 
 struct ColorVertex {
@@ -289,7 +299,7 @@ bool TargetRefuses3D() {
 struct Affine {
     float ox, oy, sx, sy;
 };
-void PlaceAffine(const void* ctx, float gx, float gy, float* x, float* y) {
+void PlaceAffine(const void* ctx, float gx, float gy, int, float* x, float* y) {
     const Affine* a = static_cast<const Affine*>(ctx);
     *x = a->ox + gx * a->sx;
     *y = a->oy + gy * a->sy;
@@ -301,7 +311,7 @@ struct Rotation {
 };
 // The half-pixel shift of the centre turns and mirrors with the image, so that a mirrored or
 // quarter-turned graph covers the same pixels as in the software renderer.
-void PlaceRotated(const void* ctx, float gx, float gy, float* x, float* y) {
+void PlaceRotated(const void* ctx, float gx, float gy, int, float* x, float* y) {
     const Rotation* r = static_cast<const Rotation*>(ctx);
     const float dx = ((gx - r->hx) * r->scale + r->shift) * r->mirror, dy = (gy - r->hy) * r->scale + r->shift;
     *x = r->cx + (r->rotate ? dx * r->cos - dy * r->sin : dx);
@@ -312,13 +322,72 @@ struct Corners {
     float xs[4], ys[4], w, h;
 };
 // Bilinear between the corners (top-left, top-right, bottom-left, bottom-right).
-void PlaceCorners(const void* ctx, float gx, float gy, float* x, float* y) {
-    const Corners* c = static_cast<const Corners*>(ctx);
-    const float u = gx / c->w, v = gy / c->h;
-    const float lx = c->xs[0] + v * (c->xs[2] - c->xs[0]), ly = c->ys[0] + v * (c->ys[2] - c->ys[0]);
-    const float rx = c->xs[1] + v * (c->xs[3] - c->xs[1]), ry = c->ys[1] + v * (c->ys[3] - c->ys[1]);
+void Bilinear(const Corners& c, float u, float v, float* x, float* y) {
+    const float lx = c.xs[0] + v * (c.xs[2] - c.xs[0]), ly = c.ys[0] + v * (c.ys[2] - c.ys[0]);
+    const float rx = c.xs[1] + v * (c.xs[3] - c.xs[1]), ry = c.ys[1] + v * (c.ys[3] - c.ys[1]);
     *x = lx + u * (rx - lx);
     *y = ly + u * (ry - ly);
+}
+void PlaceCorners(const void* ctx, float gx, float gy, int, float* x, float* y) {
+    const Corners* c = static_cast<const Corners*>(ctx);
+    Bilinear(*c, gx / c->w, gy / c->h, x, y);
+}
+
+// Each half of the quad by its own affine map: the half above the graph's diagonal from the
+// top-left corner, the half below from the bottom-right one; half a pixel up and left.
+void PlaceHalves(const void* ctx, float gx, float gy, int diagonal, float* x, float* y) {
+    const Corners* c = static_cast<const Corners*>(ctx);
+    const float* X = c->xs;
+    const float* Y = c->ys;
+    if (diagonal) {
+        const float u = gx / c->w, v = gy / c->h;
+        *x = X[0] + u * (X[1] - X[0]) + v * (X[2] - X[0]);
+        *y = Y[0] + u * (Y[1] - Y[0]) + v * (Y[2] - Y[0]);
+    } else {
+        const float u = (c->w - gx) / c->w, v = (c->h - gy) / c->h;
+        *x = X[3] + u * (X[2] - X[3]) + v * (X[1] - X[3]);
+        *y = Y[3] + u * (Y[2] - Y[3]) + v * (Y[1] - Y[3]);
+    }
+    *x -= 0.5f;
+    *y -= 0.5f;
+}
+
+constexpr int kGridSide = 8;  // vertices along each side of a free quad's grid
+
+// A one-piece graph on a free quad: two triangles while opposite sides are parallel, else a grid
+// whose rows follow the quad's sides, so that the picture bends with them.
+bool EmitFreeQuad(Device3DRecord* rec, const Surface3DDataRecord* p, uint32_t colour, float z, const void* ctx) {
+    if (rec->vertexType != 1) return false;
+    const Corners& c = *static_cast<const Corners*>(ctx);
+    const auto near = [](float a, float b) { return std::fabs(a - b) <= 1.0f; };
+    const bool parallel = near(c.xs[1] - c.xs[0], c.xs[3] - c.xs[2]) && near(c.ys[1] - c.ys[0], c.ys[3] - c.ys[2]) &&
+                          near(c.xs[2] - c.xs[0], c.xs[3] - c.xs[1]) && near(c.ys[2] - c.ys[0], c.ys[3] - c.ys[1]);
+    const float u0 = p->vertices[0].u, u1 = p->vertices[1].u, v0 = p->vertices[0].v, v1 = p->vertices[2].v;
+    if (parallel) {
+        Surface3DVertex q[4];
+        for (int k = 0; k < 4; ++k) q[k] = Surface3DVertex{c.xs[k], c.ys[k], z, 1.0f, colour, p->vertices[k].u,
+                                                          p->vertices[k].v};
+        const auto area = [&q](int a, int b, int d) {
+            return (q[b].x - q[a].x) * (q[d].y - q[a].y) - (q[d].x - q[a].x) * (q[b].y - q[a].y);
+        };
+        // Both triangles wound the other way round: swapped, so that they keep the usual winding.
+        const bool swap = area(0, 1, 2) <= 0.0f && area(3, 2, 1) <= 0.0f;
+        static const int kOrder[2][6] = {{0, 1, 2, 3, 2, 1}, {0, 2, 1, 3, 1, 2}};
+        Surface3DVertex v[6];
+        for (int k = 0; k < 6; ++k) v[k] = q[kOrder[swap][k]];
+        rec->device->DrawPrimitive(d3d::kPtTriangleList, d3d::kFvfXyzRhw | d3d::kFvfDiffuse | d3d::kFvfTex1, v, 6, 0);
+        return true;
+    }
+    Surface3DVertex grid[kGridSide * kGridSide];
+    for (int j = 0; j < kGridSide; ++j)
+        for (int i = 0; i < kGridSide; ++i) {
+            const float u = float(i) / float(kGridSide - 1), v = float(j) / float(kGridSide - 1);
+            Surface3DVertex& g = grid[j * kGridSide + i];
+            g = Surface3DVertex{0, 0, z, 1.0f, colour, u0 + u * (u1 - u0), v0 + v * (v1 - v0)};
+            Bilinear(c, u, v, &g.x, &g.y);
+        }
+    DrawDeviceGrid(GetDirect3DState().currentDevice, kGridSide, kGridSide, grid);
+    return true;
 }
 
 }  // namespace
@@ -396,7 +465,8 @@ int DrawGraphRotated3D(float x, float y, double scale, double angle, const Graph
     return DrawGraph3D(g, transparent, 0, &r, PlaceRotated);
 }
 
-int DrawGraphFourCorner3D(const float* xs, const float* ys, const GraphRecord* g, int transparent) {
+namespace {
+Corners MakeCorners(const float* xs, const float* ys, const GraphRecord* g) {
     const DrawState& ds = GetDrawState();
     Corners c{};
     for (int i = 0; i < 4; ++i) {
@@ -405,7 +475,50 @@ int DrawGraphFourCorner3D(const float* xs, const float* ys, const GraphRecord* g
     }
     c.w = float(g->width);
     c.h = float(g->height);
-    return DrawGraph3D(g, transparent, 0, &c, PlaceCorners);
+    return c;
+}
+}  // namespace
+
+int DrawGraphFourCorner3D(const float* xs, const float* ys, const GraphRecord* g, int transparent) {
+    if (GetDrawState().blendGraph != -1) {
+        // The blend graph is laid over whole pixels.
+        const int ixs[4] = {int(xs[0]), int(xs[1]), int(xs[2]), int(xs[3])};
+        const int iys[4] = {int(ys[0]), int(ys[1]), int(ys[2]), int(ys[3])};
+        return DrawGraphFourCorner3DInt(ixs, iys, g, transparent);
+    }
+    const Corners c = MakeCorners(xs, ys, g);
+    return DrawGraph3D(g, transparent, 0, &c, PlaceCorners, g->pieceCount == 1 ? EmitFreeQuad : nullptr);
+}
+
+int DrawGraphFourCorner3DInt(const int* xs, const int* ys, const GraphRecord* g, int transparent) {
+    if (xs[0] == xs[2] && xs[1] == xs[3] && ys[0] == ys[1] && ys[2] == ys[3])
+        return DrawGraphStretched3D(float(xs[0]), float(ys[0]), float(xs[3]), float(ys[3]), g, transparent, 1);
+    const float fx[4] = {float(xs[0]), float(xs[1]), float(xs[2]), float(xs[3])};
+    const float fy[4] = {float(ys[0]), float(ys[1]), float(ys[2]), float(ys[3])};
+    if (GetDrawState().blendGraph == -1) return DrawGraphFourCorner3D(fx, fy, g, transparent);
+    const Corners c = MakeCorners(fx, fy, g);
+    return DrawGraph3D(g, transparent, 2, &c, PlaceHalves);
+}
+
+int DrawDeviceGrid(int index, int columns, int rows, const Surface3DVertex* vertices) {
+    Device3DRecord* rec = GetDevice3D(index);
+    if (!rec || !rec->device || columns < 2 || rows < 2) return -1;
+    constexpr size_t kMaxIndices = 1000;
+    std::vector<uint16_t> idx;
+    const auto draw = [&] {
+        rec->device->DrawIndexedPrimitive(d3d::kPtTriangleStrip, d3d::kFvfXyzRhw | d3d::kFvfDiffuse | d3d::kFvfTex1,
+                                          vertices, uint32_t(columns * rows), idx.data(), uint32_t(idx.size()), 0);
+        idx.clear();
+    };
+    for (int r = 0; r + 1 < rows; ++r) {
+        if (!idx.empty() && idx.size() + 2 + size_t(2 * columns) > kMaxIndices) draw();
+        // Row pairs are joined by repeating the last index of one and the first of the next:
+        // the triangles between them have no area.
+        if (!idx.empty()) idx.insert(idx.end(), {idx.back(), uint16_t(r * columns)});
+        for (int c = 0; c < columns; ++c) idx.insert(idx.end(), {uint16_t(r * columns + c), uint16_t((r + 1) * columns + c)});
+    }
+    draw();
+    return 0;
 }
 
 int CaptureScreenToGraph3D(int x1, int y1, int x2, int y2, GraphRecord* g) {

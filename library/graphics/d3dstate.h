@@ -200,6 +200,9 @@ int DrawGraphRotated3D(float x, float y, double scale, double angle, const Graph
                        int turn);
 // Corners top-left, top-right, bottom-left, bottom-right.
 int DrawGraphFourCorner3D(const float* xs, const float* ys, const GraphRecord* graph, int transparent);
+int DrawGraphFourCorner3DInt(const int* xs, const int* ys, const GraphRecord* graph, int transparent);
+// Indexed triangle strips over a grid of columns x rows vertices (row-major).
+int DrawDeviceGrid(int index, int columns, int rows, const Surface3DVertex* vertices);
 // Boxes and frames in screen colour codes, corners ordered; the software renderer draws them when
 // the draw target cannot take 3D draws.
 int DrawBoxFilled3D(int x1, int y1, int x2, int y2, uint32_t colour);

@@ -160,6 +160,56 @@ TEST_P(Direct3DDrawTest, RotatedAndFreeFormDrawsCoverWhatTheSoftwareRendererCove
     EXPECT_LT(differ, covered / 25) << differ << " of " << covered;
 }
 
+// Pixels covered in b, and pixels covered in one frame but not the other.
+std::pair<int, int> CoverageDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int covered = 0, differ = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        covered += (b[i] & 0xFFFFFF) != 0;
+        differ += ((a[i] & 0xFFFFFF) != 0) != ((b[i] & 0xFFFFFF) != 0);
+    }
+    return {covered, differ};
+}
+
+TEST_P(Direct3DDrawTest, FreeQuadsBendAlongTheirSidesAsTheSoftwareRendererDoes) {
+    // Corners top-left, top-right, bottom-right, bottom-left; none of them has parallel sides.
+    // Over white, so that the picture's black pixels count as covered.
+    const auto scene = [](int g) {
+        DrawBoxShape(0, 0, 640, 480, GetColorCode(255, 255, 255), 1);
+        Locked([g] { return DrawGraphFourCorner(100, 100, 220, 120, 240, 300, 80, 240, g, 0); });
+        Locked([g] { return DrawGraphFourCorner(400, 50, 420, 50, 600, 250, 300, 200, g, 0); });
+    };
+    auto a = Draw(g3d_, scene), b = Draw(g2d_, scene);
+    for (auto* f : {&a, &b})
+        for (uint32_t& px : *f) px = (px & 0xFFFFFF) == 0xFFFFFF ? 0 : 1;
+    const auto [covered, differ] = CoverageDifference(a, b);
+    ASSERT_GT(covered, 20000);
+    // Only edge pixels may fall the other way.
+    EXPECT_LT(differ, covered / 50) << differ << " of " << covered;
+
+    // The device gets an 8 x 8 grid of strips for a free quad, two triangles for a parallelogram.
+    d3d::Device* dev = GetDevice3D(GetDirect3DState().currentDevice)->device;
+    std::vector<d3d::DeviceCall> calls;
+    const auto draws = [&calls](d3d::DeviceCall::Kind kind) {
+        std::vector<d3d::DeviceCall> out;
+        for (const d3d::DeviceCall& c : calls)
+            if (c.kind == kind) out.push_back(c);
+        return out;
+    };
+    dev->SetCallLog(&calls);
+    Locked([this] { return DrawGraphFourCorner(100, 100, 220, 120, 240, 300, 80, 240, g3d_, 0); });
+    auto strips = draws(d3d::DeviceCall::DrawIndexedPrimitive);
+    ASSERT_EQ(strips.size(), 1u);
+    EXPECT_EQ(strips[0].a, uint32_t(d3d::kPtTriangleStrip));
+    EXPECT_EQ(strips[0].c, 64u);
+    EXPECT_EQ(strips[0].d, 7u * 16u + 6u * 2u);
+    calls.clear();
+    Locked([this] { return DrawGraphFourCorner(100, 100, 220, 120, 240, 300, 120, 280, g3d_, 0); });
+    EXPECT_TRUE(draws(d3d::DeviceCall::DrawIndexedPrimitive).empty());
+    ASSERT_EQ(draws(d3d::DeviceCall::DrawPrimitive).size(), 1u);
+    EXPECT_EQ(draws(d3d::DeviceCall::DrawPrimitive)[0].c, 6u);
+    dev->SetCallLog(nullptr);
+}
+
 TEST_P(Direct3DDrawTest, DividedGraphsShareTheirSheetsTextureAndRestartKeepsThePixels) {
     int cells3d[6], cells2d[6];
     ASSERT_EQ(LoadDivGraphFromFile("pic.bmp", 6, 3, 2, 4, 5, cells3d, 0), 0);
@@ -229,6 +279,30 @@ TEST_P(Direct3DDrawTest, ABlendGraphCutsTheDrawAndParameter255HidesIt) {
         EXPECT_EQ(at(50 + 5, 30 + 4), 0u) << c.param;
         EXPECT_EQ(at(50 + 2, 30 + 1), uint32_t(2 * 20) << 16 | 25 << 8 | 0x40) << c.param;
     }
+}
+
+TEST_P(Direct3DDrawTest, AFourCornerDrawWithABlendGraphMapsEachHalfOfTheQuad) {
+    // A parallelogram: both halves' maps are the one affine map of the plain draw.
+    const auto scene = [](bool blend) {
+        return [blend](int g) {
+            if (blend) Locked([g] { return SetDrawBlendGraph(g, 0, 0); });
+            Locked([g] { return DrawGraphFourCorner(300, 300, 360, 320, 340, 400, 280, 380, g, 0); });
+            if (blend) Locked([] { return SetDrawBlendGraph(-1, 0, 0); });
+        };
+    };
+    const auto a = Draw(g3d_, scene(true)), b = Draw(g3d_, scene(false));
+    const auto [covered, differ] = CoverageDifference(a, b);
+    ASSERT_GT(covered, 3000);
+    EXPECT_LT(differ, covered / 25) << differ << " of " << covered;
+    // A rectangle with a blend graph is a stretched draw, pixel for pixel.
+    const auto rect = [](bool blend) {
+        return [blend](int g) {
+            if (blend) Locked([g] { return SetDrawBlendGraph(g, 0, 0); });
+            Locked([g] { return DrawGraphFourCorner(50, 60, 74, 60, 74, 80, 50, 80, g, 0); });
+            if (blend) Locked([] { return SetDrawBlendGraph(-1, 0, 0); });
+        };
+    };
+    EXPECT_TRUE(SameFrames(Draw(g3d_, rect(true)), Draw(g3d_, rect(false)), 0));
 }
 
 TEST_P(Direct3DDrawTest, TheDeviceDrawsIntoAGraphThatIsTheDrawTarget) {
