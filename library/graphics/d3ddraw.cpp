@@ -51,38 +51,33 @@ Device3DRecord* Current() {
     return rec && rec->device ? rec : nullptr;
 }
 
-// The device on the draw target, the draw area as its viewport and the scene begun; null when 3D
-// cannot draw on this target.
-Device3DRecord* BeginDraw() {
-    Device3DRecord* rec = Current();
-    if (!rec) return nullptr;
+// The device's render target on the draw target's memory; false when 3D cannot draw there.
+bool BindTarget(Device3DRecord* rec) {
     TargetWrap now{};
-    if (!BindingMemory(&now)) return nullptr;
+    if (!BindingMemory(&now)) return false;
     if (!g_target.surface || now.pixels != g_target.pixels || now.pitch != g_target.pitch ||
         now.width != g_target.width || now.height != g_target.height || now.bits != g_target.bits) {
         ReleaseDrawTarget3D();
         const d3d::SurfaceDesc desc{uint32_t(now.width), uint32_t(now.height),
                                     now.bits == 16 ? d3d::FormatR5G6B5() : d3d::FormatX8R8G8B8(),
                                     d3d::kCapsRenderTarget};
-        if (d3d::Surface::CreateOver(now.pixels, now.pitch, desc, &now.surface) != d3d::kOk) return nullptr;
+        if (d3d::Surface::CreateOver(now.pixels, now.pitch, desc, &now.surface) != d3d::kOk) return false;
         if (rec->device->SetRenderTarget(now.surface, 0) != d3d::kOk) {
             now.surface->Release();
-            return nullptr;
+            return false;
         }
         g_target = now;
         rec->currentTarget = now.surface;
     }
-    const DrawState& ds = GetDrawState();
-    const int32_t* a = ds.drawArea;
-    const d3d::Viewport vp{uint32_t(std::max(0, a[0] + ds.clientRect[0])), uint32_t(std::max(0, a[1] + ds.clientRect[1])),
-                           uint32_t(std::max(0, a[2] - a[0])), uint32_t(std::max(0, a[3] - a[1])), 0.0f, 1.0f};
-    if (vp.width == 0 || vp.height == 0) return nullptr;
-    Device3DStateCache& c = rec->cache;
-    if (c.force || vp.x != c.viewport.x || vp.y != c.viewport.y || vp.width != c.viewport.width ||
-        vp.height != c.viewport.height) {
-        if (rec->device->SetViewport(vp) != d3d::kOk) return nullptr;
-        c.viewport = vp;
-    }
+    return true;
+}
+
+// The device on the draw target, the draw area as its viewport and the scene begun; null when 3D
+// cannot draw on this target.
+Device3DRecord* BeginDraw() {
+    Device3DRecord* rec = Current();
+    if (!rec || GetDirect3DState().unavailable3D || !BindTarget(rec)) return nullptr;
+    if (SetViewportRect3D() != 0) return nullptr;
     if (!rec->sceneBegun) {
         rec->device->BeginScene();
         rec->sceneBegun = 1;
@@ -392,6 +387,28 @@ bool EmitFreeQuad(Device3DRecord* rec, const Surface3DDataRecord* p, uint32_t co
 
 }  // namespace
 
+int SetViewportRect3D() {
+    Device3DRecord* rec = Current();
+    if (!rec) return -1;
+    const DrawState& ds = GetDrawState();
+    const int32_t* a = ds.drawArea;
+    const d3d::Viewport vp{uint32_t(std::max(0, a[0] + ds.clientRect[0])), uint32_t(std::max(0, a[1] + ds.clientRect[1])),
+                           uint32_t(std::max(0, a[2] - a[0])), uint32_t(std::max(0, a[3] - a[1])), 0.0f, 1.0f};
+    if (vp.width == 0 || vp.height == 0) return -1;
+    Device3DStateCache& c = rec->cache;
+    if (c.force || vp.x != c.viewport.x || vp.y != c.viewport.y || vp.width != c.viewport.width ||
+        vp.height != c.viewport.height) {
+        if (rec->device->SetViewport(vp) != d3d::kOk) return -1;
+        c.viewport = vp;
+    }
+    return 0;
+}
+
+d3d::Surface* DrawTargetSurface3D() {
+    Device3DRecord* rec = Current();
+    return rec && BindTarget(rec) ? g_target.surface : nullptr;
+}
+
 void ReleaseDrawTarget3D() {
     if (!g_target.surface) return;
     if (Device3DRecord* rec = Current()) {
@@ -519,21 +536,6 @@ int DrawDeviceGrid(int index, int columns, int rows, const Surface3DVertex* vert
     }
     draw();
     return 0;
-}
-
-int CaptureScreenToGraph3D(int x1, int y1, int x2, int y2, GraphRecord* g) {
-    if (!IsCaptureRectValid(x1, y1, x2, y2, g)) return -1;
-    FlushVertices3D();
-    TargetWrap m{};
-    if (!BindingMemory(&m)) return -1;
-    const ColorData* cd = GetStandardColorData(m.bits == 16 ? kMemImgKind565 : kMemImgKind32, 0, 0);
-    GraphImage image{};
-    image.colorData = *cd;
-    image.width = m.width;
-    image.height = m.height;
-    image.pitch = m.pitch;
-    image.pixels = static_cast<uint8_t*>(m.pixels);
-    return TransferImageToGraphTextures(&image, nullptr, x1, y1, g);
 }
 
 int DrawBoxFilled3D(int x1, int y1, int x2, int y2, uint32_t colour) {

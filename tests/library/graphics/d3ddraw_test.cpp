@@ -241,19 +241,81 @@ TEST_P(Direct3DDrawTest, DividedGraphsShareTheirSheetsTextureAndRestartKeepsTheP
     EXPECT_EQ(GetSurface3DCount(), pieces - 6);
 }
 
-TEST_P(Direct3DDrawTest, AScreenCaptureIntoA3DGraphDrawsBackThePixels) {
+TEST_P(Direct3DDrawTest, CapturesRememberTheFirstMethodThatWorksPerKindOfGraph) {
     ASSERT_EQ(DrawGraphAt(10, 10, g3d_, 0), 0);
-    const int copy = Locked([] { return CreateGraphOfSize(12, 10, 1, 0, 0); });
-    ASSERT_NE(copy, -1);
-    ASSERT_EQ(GetGraphRecord(copy)->uses3D, 1);
-    ASSERT_EQ(Locked([copy] { return CaptureScreenToGraph(10, 10, 22, 20, copy, 0); }), 0);
-    EXPECT_EQ(Locked([copy] { return CaptureScreenToGraph(630, 10, 642, 20, copy, 0); }), -1);
-    ASSERT_EQ(DrawGraphAt(100, 200, copy, 0), 0);
+    // New graphs get the alpha test by default; a plain one is made without.
+    GetDrawState().alphaTestDefault = 0;
+    const int plain = Locked([] { return CreateGraphOfSize(12, 10, 1, 0, 0); });
+    const int edge = Locked([] { return CreateGraphOfSize(12, 10, 1, 0, 0); });
+    GetDrawState().alphaTestDefault = 1;
+    const int alpha = Locked([] { return CreateGraphOfSize(12, 10, 1, 1, 0); });
+    ASSERT_EQ(GetGraphRecord(plain)->uses3D, 1);
+    ASSERT_EQ(GetGraphRecord(alpha)->uses3D, 1);
+    const int32_t* slot = GetDirect3DState().captureMethod;
+    ASSERT_EQ(slot[0], -1);
+    ASSERT_EQ(slot[1], -1);
+    const auto capture = [](int x1, int y1, int x2, int y2, int g, int front) {
+        return Locked([=] { return CaptureScreenToGraph(x1, y1, x2, y2, g, front); });
+    };
+    // Wider than the graph: every method refuses and nothing is remembered.
+    EXPECT_EQ(capture(10, 10, 23, 20, plain, 1), -1);
+    EXPECT_EQ(capture(10, 10, 22, 21, alpha, 1), -1);
+    EXPECT_EQ(slot[0], -1);
+    EXPECT_EQ(slot[1], -1);
+    // The first method (through a work surface) works for a plain graph.
+    ASSERT_EQ(capture(10, 10, 22, 20, plain, 1), 0);
+    EXPECT_EQ(slot[0], 0);
+    // The front screen of a window without the front flag: the first method refuses, the second
+    // (a straight copy) works, and the graphs with alpha remember it on their own.
+    ASSERT_EQ(capture(10, 10, 22, 20, alpha, 0), 0);
+    EXPECT_EQ(slot[1], 1);
+    EXPECT_EQ(slot[0], 0);
+    // A remembered method that fails sends the capture back through the table.
+    ASSERT_EQ(capture(10, 10, 22, 20, plain, 0), 0);
+    EXPECT_EQ(slot[0], 1);
+    ASSERT_EQ(capture(10, 10, 22, 20, plain, 1), 0);
+    EXPECT_EQ(slot[0], 1);
+    // The rectangle may run past the target; what lies outside is not copied.
+    ASSERT_EQ(DrawGraphAt(630, 300, g3d_, 0), 0);
+    EXPECT_EQ(capture(630, 300, 642, 310, edge, 1), 0);
+    EXPECT_EQ(capture(640, 300, 652, 310, edge, 1), -1);
+
+    ClearScreen();
+    ASSERT_EQ(DrawGraphAt(10, 10, g3d_, 0), 0);
+    ASSERT_EQ(DrawGraphAt(100, 200, plain, 0), 0);
+    ASSERT_EQ(DrawGraphAt(200, 200, alpha, 0), 0);
+    ASSERT_EQ(DrawGraphAt(300, 200, edge, 0), 0);
     ASSERT_EQ(PresentFrame(), 0);
     const auto f = Frame();
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 12; ++x)
-            EXPECT_EQ(f[size_t(200 + y) * 640 + size_t(100 + x)], f[size_t(10 + y) * 640 + size_t(10 + x)]) << x << "," << y;
+        for (int x = 0; x < 12; ++x) {
+            const uint32_t want = f[size_t(10 + y) * 640 + size_t(10 + x)];
+            EXPECT_EQ(f[size_t(200 + y) * 640 + size_t(100 + x)], want) << x << "," << y;
+            EXPECT_EQ(f[size_t(200 + y) * 640 + size_t(200 + x)], want) << x << "," << y;
+            if (x < 10) {
+                EXPECT_EQ(f[size_t(200 + y) * 640 + size_t(300 + x)], want) << x << "," << y;
+            }
+        }
+}
+
+TEST_P(Direct3DDrawTest, ATargetTheDeviceCannotDrawIntoStopsItsDrawsUntilTheTargetChanges) {
+    // A graph of more than one texture has no one surface to draw into: refused, and the device's
+    // draws are not sent to the screen instead.
+    const int wide = Locked([] { return CreateGraphOfSize(3000, 10, 1, 0, 0); });
+    ASSERT_NE(wide, -1);
+    ASSERT_GT(GetGraphRecord(wide)->pieceCount, 1);
+    EXPECT_EQ(Locked([wide] { return SetDrawTarget3D(wide, -4); }), -1);
+    EXPECT_EQ(GetDirect3DState().unavailable3D, 1);
+    d3d::Device* dev = GetDevice3D(GetDirect3DState().currentDevice)->device;
+    const uint32_t before = dev->Stats().drawCalls;
+    EXPECT_EQ(DrawGraphAt(0, 0, g3d_, 0), 0);
+    EXPECT_EQ(DrawBoxShape(0, 0, 10, 10, GetColorCode(255, 0, 0), 1), 0);
+    EXPECT_EQ(dev->Stats().drawCalls, before);
+    // Any change of target makes the device draw again.
+    ASSERT_EQ(SetDrawTarget(-4), 0);
+    EXPECT_EQ(GetDirect3DState().unavailable3D, 0);
+    EXPECT_EQ(DrawGraphAt(0, 0, g3d_, 0), 0);
+    EXPECT_GT(dev->Stats().drawCalls, before);
 }
 
 TEST_P(Direct3DDrawTest, ABlendGraphCutsTheDrawAndParameter255HidesIt) {
