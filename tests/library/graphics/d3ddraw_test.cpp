@@ -377,10 +377,28 @@ TEST_P(Direct3DDrawTest, TheDeviceDrawsIntoAGraphThatIsTheDrawTarget) {
         Locked([target] { return FillGraph(target, 0, 0, 255, 255); });
         DrawGraphAt(5, 6, g, 1);
         DrawGraphRotated(30, 20, 1.0, M_PI, g, 1, 0);
+        DrawBoxShape(30, 2, 38, 8, GetColorCode(255, 255, 0), 1);
+        DrawBoxShape(1, 20, 12, 29, GetColorCode(0, 255, 255), 0);
+        SetDrawTarget(-4);
+        DrawGraphAt(200, 100, target, 0);
+        // Cleared while it is the target: the background colour, the device's draws gone too.
+        SetDrawTarget(target);
+        ClearScreen();
+        DrawBoxShape(10, 10, 20, 20, GetColorCode(255, 0, 255), 1);
+        SetDrawTarget(-4);
+        DrawGraphAt(300, 100, target, 0);
+        SetDrawTarget(target);
+        Locked([target] { return FillGraph(target, 0, 0, 255, 255); });
+        DrawGraphAt(5, 6, g, 1);
         SetDrawTarget(-4);
         DrawGraphAt(100, 100, target, 0);
     };
-    EXPECT_TRUE(SameFrames(Draw(g3d_, scene), Draw(g2d_, scene), 0));
+    const auto byDevice = Draw(g3d_, scene);
+    // Boxes too by the software renderer.
+    ASSERT_EQ(Locked([] { return SetUseGraph3D(0); }), 0);
+    const auto bySoftware = Draw(g2d_, scene);
+    ASSERT_EQ(Locked([] { return SetUseGraph3D(1); }), 0);
+    EXPECT_TRUE(SameFrames(byDevice, bySoftware, 0));
 }
 
 // The device's arithmetic on 8-bit values: products and sums rounded to the nearest, then clamped.
