@@ -351,7 +351,7 @@ constexpr int kGridSide = 8;  // vertices along each side of a free quad's grid
 
 // A one-piece graph on a free quad: two triangles while opposite sides are parallel, else a grid
 // whose rows follow the quad's sides, so that the picture bends with them.
-bool EmitFreeQuad(Device3DRecord* rec, const Surface3DDataRecord* p, uint32_t colour, float z, const void* ctx) {
+bool DrawSurface3DQuad(Device3DRecord* rec, const Surface3DDataRecord* p, uint32_t colour, float z, const void* ctx) {
     if (rec->vertexType != 1) return false;
     const Corners& c = *static_cast<const Corners*>(ctx);
     const auto near = [](float a, float b) { return std::fabs(a - b) <= 1.0f; };
@@ -388,6 +388,7 @@ bool EmitFreeQuad(Device3DRecord* rec, const Surface3DDataRecord* p, uint32_t co
 }  // namespace
 
 int SetViewportRect3D() {
+    if (GetDirect3DState().unavailable3D) return 0;
     Device3DRecord* rec = Current();
     if (!rec) return -1;
     const DrawState& ds = GetDrawState();
@@ -504,7 +505,7 @@ int DrawGraphFourCorner3D(const float* xs, const float* ys, const GraphRecord* g
         return DrawGraphFourCorner3DInt(ixs, iys, g, transparent);
     }
     const Corners c = MakeCorners(xs, ys, g);
-    return DrawGraph3D(g, transparent, 0, &c, PlaceCorners, g->pieceCount == 1 ? EmitFreeQuad : nullptr);
+    return DrawGraph3D(g, transparent, 0, &c, PlaceCorners, g->pieceCount == 1 ? DrawSurface3DQuad : nullptr);
 }
 
 int DrawGraphFourCorner3DInt(const int* xs, const int* ys, const GraphRecord* g, int transparent) {

@@ -94,7 +94,7 @@ int CaptureThroughWorkSurface(int x1, int y1, int x2, int y2, GraphRecord* g, in
     d3d::LockedRect wl;
     if (r == d3d::kOk) r = work->Lock(nullptr, &wl, d3d::kLockWait | d3d::kLockWriteOnly);
     if (r != d3d::kOk) {
-        LogPrintf(SJ("Error  G_D3D_GetDrawScreenGraphFunction5 \xe3\x80\x80作業用テクスチャサーフェスのロックに失敗しました  Lock  ReturnValue:%d"), r);
+        LogPrintf(SJ("Error  G_D3D_GetDrawScreenGraphFunction5 　作業用テクスチャサーフェスのロックに失敗しました  Lock  ReturnValue:%d"), r);
         work->Release();
         return -1;
     }
@@ -102,7 +102,7 @@ int CaptureThroughWorkSurface(int x1, int y1, int x2, int y2, GraphRecord* g, in
     const int result = ForEachPart(c, g, [&](const Surface3DDataRecord& p, const PiecePart& part) {
         d3d::LockedRect tl;
         if (const int lr = p.texture->surface->Lock(nullptr, &tl, d3d::kLockWait | d3d::kLockWriteOnly); lr != d3d::kOk) {
-            LogPrintf(SJ("Error  G_D3D_GetDrawScreenGraphFunction5 \xe3\x80\x80転送先テクスチャサーフェスのロックに失敗しました  Lock  ReturnValue:%d"), lr);
+            LogPrintf(SJ("Error  G_D3D_GetDrawScreenGraphFunction5 　転送先テクスチャサーフェスのロックに失敗しました  Lock  ReturnValue:%d"), lr);
             return -1;
         }
         const ImageRect sr{part.src.left - c.x1, part.src.top - c.y1, part.src.right - c.x1, part.src.bottom - c.y1};
@@ -147,11 +147,11 @@ int CaptureByDcBlit(int x1, int y1, int x2, int y2, GraphRecord* g, int) {
 }
 int CaptureByDcConvert(int x1, int y1, int x2, int y2, GraphRecord* g, int) {
     return CaptureThroughDc(x1, y1, x2, y2, g,
-                            SJ("Error  G_D3D_GetDrawScreenGraphFunction3 \xe3\x80\x80ＤＣ取得に失敗しました  GetDC  ReturnValue:%d"));
+                            SJ("Error  G_D3D_GetDrawScreenGraphFunction3 　ＤＣ取得に失敗しました  GetDC  ReturnValue:%d"));
 }
 int CaptureByDcLoad(int x1, int y1, int x2, int y2, GraphRecord* g, int) {
     return CaptureThroughDc(x1, y1, x2, y2, g,
-                            SJ("Error  G_D3D_GetDrawScreenGraphFunction4 \xe3\x80\x80ＤＣ取得に失敗しました  GetDC  ReturnValue:%d"));
+                            SJ("Error  G_D3D_GetDrawScreenGraphFunction4 　ＤＣ取得に失敗しました  GetDC  ReturnValue:%d"));
 }
 
 using CaptureMethod = int (*)(int x1, int y1, int x2, int y2, GraphRecord* g, int front);

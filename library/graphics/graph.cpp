@@ -260,6 +260,10 @@ int SetDrawArea(int x1, int y1, int x2, int y2) {
         ds.drawAreaF[i] = float(r[i]);
     }
     ds.drawAreaEmpty = (r[0] == r[2] || r[1] == r[3]) ? 1 : 0;
+    if (!ds.drawAreaEmpty && GetGraphManageState().direct3DEnabled && SetViewportRect3D() != 0)
+        LogPrintf(SJ("ビューポートの設定に失敗しました %s"), ds.drawTarget == kDrawTargetFront  ? "Front Buffer"
+                                                            : ds.drawTarget == kDrawTargetBack ? "Back Buffer"
+                                                                                                : "Image Buffer");
     return 0;
 }
 

@@ -318,6 +318,25 @@ TEST_P(Direct3DDrawTest, ATargetTheDeviceCannotDrawIntoStopsItsDrawsUntilTheTarg
     EXPECT_GT(dev->Stats().drawCalls, before);
 }
 
+TEST_P(Direct3DDrawTest, TheDeviceViewportFollowsTheDrawArea) {
+    d3d::Device* dev = GetDevice3D(GetDirect3DState().currentDevice)->device;
+    ASSERT_EQ(DrawGraphAt(0, 0, g3d_, 0), 0);
+    ASSERT_EQ(SetDrawArea(30, 20, 130, 70), 0);
+    d3d::Viewport vp;
+    ASSERT_EQ(dev->GetViewport(&vp), 0);
+    EXPECT_EQ(vp.x, 30u);
+    EXPECT_EQ(vp.y, 20u);
+    EXPECT_EQ(vp.width, 100u);
+    EXPECT_EQ(vp.height, 50u);
+    // Set again from the draw area after the target's surfaces were made again.
+    EXPECT_EQ(dev->SetViewport(d3d::Viewport{0, 0, 640, 480, 0.0f, 1.0f}), 0);
+    GetDevice3D(GetDirect3DState().currentDevice)->cache.viewport = d3d::Viewport{};
+    ASSERT_EQ(Locked([] { return SetDrawAreaViewport3D(0); }), 0);
+    ASSERT_EQ(dev->GetViewport(&vp), 0);
+    EXPECT_EQ(vp.width, 100u);
+    EXPECT_EQ(vp.height, 50u);
+}
+
 TEST_P(Direct3DDrawTest, ABlendGraphCutsTheDrawAndParameter255HidesIt) {
     const uint32_t white = GetColorCode(255, 255, 255);
     struct Case {
