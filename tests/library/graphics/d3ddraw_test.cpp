@@ -362,6 +362,29 @@ TEST_P(Direct3DDrawTest, ABlendGraphCutsTheDrawAndParameter255HidesIt) {
     }
 }
 
+TEST_P(Direct3DDrawTest, LargeGridsAreDrawnInStripListsOfAtMostAThousandIndices) {
+    const int index = GetDirect3DState().currentDevice;
+    std::vector<Surface3DVertex> grid(40 * 30, Surface3DVertex{0, 0, 0, 1, 0xFFFFFFFF, 0, 0});
+    EXPECT_EQ(DrawDeviceGrid(index, 1, 30, grid.data()), -1);
+    EXPECT_EQ(DrawDeviceGrid(index, 40, 1, grid.data()), -1);
+    d3d::Device* dev = GetDevice3D(index)->device;
+    std::vector<d3d::DeviceCall> calls;
+    dev->SetCallLog(&calls);
+    ASSERT_EQ(DrawDeviceGrid(index, 40, 30, grid.data()), 0);
+    dev->SetCallLog(nullptr);
+    // 29 row pairs of 80 indices, joined by two repeated indices each within one list.
+    uint32_t lists = 0, indices = 0;
+    for (const d3d::DeviceCall& c : calls) {
+        if (c.kind != d3d::DeviceCall::DrawIndexedPrimitive) continue;
+        ++lists;
+        EXPECT_LE(c.d, 1000u);
+        EXPECT_EQ(c.c, 40u * 30u);
+        indices += c.d;
+    }
+    EXPECT_EQ(lists, 3u);
+    EXPECT_EQ(indices, 29u * 80u + (29u - lists) * 2u);
+}
+
 TEST_P(Direct3DDrawTest, AFourCornerDrawWithABlendGraphMapsEachHalfOfTheQuad) {
     // A parallelogram: both halves' maps are the one affine map of the plain draw.
     const auto scene = [](bool blend) {
