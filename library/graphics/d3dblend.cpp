@@ -70,7 +70,7 @@ const TextureStageProgram kTextureStageTable[24] = {
     BlendEntry(0, 1, true), BlendEntry(1, 1, true), BlendEntry(2, 1, true),
 };
 
-const TextureStageProgram kUntexturedInvertStages = One(Stage(kSel2, N, D, kSel1, D, N));
+const TextureStageProgram kUntexturedStages = One(Stage(kSel2, N, D, kSel1, D, N));
 
 int TextureStageEntry(int useDiffuseAlpha, int useDiffuseColor, int blendTexture, int alphaChannel, int alphaTest) {
     const int group = (useDiffuseAlpha ? 1 : 0) + (useDiffuseColor ? 2 : 0) + (blendTexture ? 4 : 0);
@@ -193,14 +193,16 @@ int SetBlendModeStates(int index) {
     const bool blending = mode != 0 && mode != 6;
     int64_t blendEnable = blending ? 1 : 0, factor = 0xFFFFFFFF;
     int64_t alphaTest = 0, alphaRef = -1, alphaFunc = -1;
-    const TextureStageProgram* program = nullptr;
+    const TextureStageProgram* program;
     TextureStageProgram edited;
     d3d::Surface* textures[4] = {nullptr, nullptr, nullptr, nullptr};
     if (!c.texture) {
         rec->vertexType = 0;
         c.skipDraw = 0;
         factor = -1;
-        if (mode == 3) program = &kUntexturedInvertStages;
+        // Boxes show their own colour: stages left by a textured draw (a texture modulated by the
+        // diffuse colour) would multiply the box colour by itself with no texture bound.
+        program = &kUntexturedStages;
     } else if (!c.blendTexture) {
         rec->vertexType = 1;
         // A blend graph's hidden draw must not outlive the blend graph.
@@ -266,7 +268,7 @@ int SetBlendModeStates(int index) {
             factor = int64_t(uint32_t(alpha) << 24 | 0xFFFFFFu);
         }
     }
-    if (program && program->count != c.activeStages) {
+    if (program->count != c.activeStages) {
         c.activeStages = program->count;
         const int32_t force = c.force;
         c.force = 1;
@@ -289,11 +291,6 @@ int SetBlendModeStates(int index) {
     c.textureFactor = cached[4];
     c.srcBlend = int32_t(cached[5]);
     c.destBlend = int32_t(cached[6]);
-    if (!program) {
-        // Untextured draws keep the stages; only their textures go.
-        for (uint32_t i = 0; i < 4; ++i) SendTexture(rec, i, nullptr);
-        return 0;
-    }
     const int last = program->count < 4 ? program->count + 1 : 4;
     for (int i = 0; i < last; ++i) {
         if (i >= 2 && c.stages[i - 1].alphaOp == d3d::kTopDisable) break;

@@ -108,7 +108,7 @@ struct TextureStageProgram {
 // Internal blend mode (0..9) -> destination and source factor; -1 leaves the factor unchanged.
 extern const int16_t kBlendFactorTable[10][2];
 extern const TextureStageProgram kTextureStageTable[24];
-extern const TextureStageProgram kUntexturedInvertStages;
+extern const TextureStageProgram kUntexturedStages;
 // The entry of kTextureStageTable for the blend inputs.
 int TextureStageEntry(int useDiffuseAlpha, int useDiffuseColor, int blendTexture, int alphaChannel, int alphaTest);
 
@@ -189,8 +189,6 @@ int DeriveSurface3D(GraphRecord* graph, int x, int y, int width, int height, con
 int TransferImageToGraphTextures(const GraphImage* image, const GraphImage* alphaImage, int srcX, int srcY,
                                  GraphRecord* graph);
 int FillGraph3D(GraphRecord* graph, int r, int g, int b, int a);
-// Copies the rectangle of the draw target into the graph's pieces (the graph is its size).
-int CaptureScreenToGraph3D(int x1, int y1, int x2, int y2, GraphRecord* graph);
 
 // --- 3D draws ---
 int DrawGraphAt3D(float x, float y, const GraphRecord* graph, int transparent, int intFlag);
@@ -200,9 +198,32 @@ int DrawGraphRotated3D(float x, float y, double scale, double angle, const Graph
                        int turn);
 // Corners top-left, top-right, bottom-left, bottom-right.
 int DrawGraphFourCorner3D(const float* xs, const float* ys, const GraphRecord* graph, int transparent);
+int DrawGraphFourCorner3DInt(const int* xs, const int* ys, const GraphRecord* graph, int transparent);
+// Indexed triangle strips over a grid of columns x rows vertices (row-major).
+int DrawDeviceGrid(int index, int columns, int rows, const Surface3DVertex* vertices);
+// Boxes and frames in screen colour codes, corners ordered; the software renderer draws them when
+// the draw target cannot take 3D draws.
+int DrawBoxFilled3D(int x1, int y1, int x2, int y2, uint32_t colour);
+int DrawBoxFrame3D(int x1, int y1, int x2, int y2, uint32_t colour);
 int SetDeviceColorKeyEnable(int index, int flag);
 // Drops the device's hold on the draw target's memory (which is about to go or change).
 void ReleaseDrawTarget3D();
+// The device surface over the draw target's memory (made on first use); null when the device cannot
+// draw into the target.
+d3d::Surface* DrawTargetSurface3D();
+
+// --- Draw target and capture ---
+
+// Follows a change of draw target (old is the previous one). -1 for a graph the device cannot draw
+// into; 3D draws then draw nothing until the target changes.
+int SetDrawTarget3D(int target, int old);
+int SetDrawAreaViewport3D(int maskFlag);
+// The device's viewport := the draw area moved by the client offset; -1 when the area is empty.
+int SetViewportRect3D();
+int ClearDrawTarget3D();
+// Copies the rectangle of the draw target into the graph's pieces, by the first capture method
+// that works (remembered for the next capture of the same kind of graph).
+int GetDrawScreenGraph3D(int x1, int y1, int x2, int y2, GraphRecord* graph, int front);
 
 // --- Movie frames into 3D graphs ---
 

@@ -203,14 +203,17 @@ int DrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int (*draw)(int, in
     return result;
 }
 
+// Boxes go to the 3D device while it draws the graphs.
+bool BoxesBy3D() { return IsDraw3DActive() && GetDirect3DState().direct3D; }
+
 }  // namespace
 
 int DrawBoxFilled(int x1, int y1, int x2, int y2, uint32_t colour) {
-    return DrawBox(x1, y1, x2, y2, colour, DrawBoxFilledSoft);
+    return DrawBox(x1, y1, x2, y2, colour, BoxesBy3D() ? DrawBoxFilled3D : DrawBoxFilledSoft);
 }
 
 int DrawBoxFrame(int x1, int y1, int x2, int y2, uint32_t colour) {
-    return DrawBox(x1, y1, x2, y2, colour, DrawBoxFrameSoft);
+    return DrawBox(x1, y1, x2, y2, colour, BoxesBy3D() ? DrawBoxFrame3D : DrawBoxFrameSoft);
 }
 
 int DrawBoxShapeUnlocked(int x1, int y1, int x2, int y2, uint32_t colour, int fill) {
@@ -247,10 +250,16 @@ int SetDrawTargetUnlocked(int target) {
         if (!g || !g->drawValid) return -1;
     }
     const int old = ds.drawTarget;
-    if (SelectDrawTargetSurface(target, old) != 0) {
+    // The 3D device follows every change; the device draws into the memory that the 2D selection
+    // binds, so only that selection decides whether the target can be drawn to at all.
+    const auto select = [old](int t) {
+        if (GetGraphManageState().direct3DEnabled) SetDrawTarget3D(t, old);
+        return SelectDrawTargetSurface(t, old);
+    };
+    if (select(target) != 0) {
         // Back to the old target once; when that fails too, the front screen.
-        if (SelectDrawTargetSurface(old, old) != 0) {
-            SelectDrawTargetSurface(kDrawTargetFront, old);
+        if (select(old) != 0) {
+            select(kDrawTargetFront);
             ds.drawTarget = kDrawTargetFront;
         }
         return -1;
@@ -270,6 +279,7 @@ int SetDrawTargetUnlocked(int target) {
 int ClearScreenUnlocked() {
     if (GetDrawState().drawDisabled) return 0;
     WaitWhileInactive();
+    if (GetGraphManageState().direct3DEnabled) ClearDrawTarget3D();
     ClearDrawTarget();
     if (SoftwareFront()) {
         int w, h;

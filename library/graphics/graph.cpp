@@ -177,11 +177,10 @@ int FillGraph(int handle, int r, int g, int b, int a) {
 }
 
 int CaptureScreenToGraph(int x1, int y1, int x2, int y2, int handle, int flag) {
-    (void)flag;
     GraphRecord* g = GetGraphRecord(handle);
     if (!g) return -1;
     EndScene3D();
-    return g->uses3D ? CaptureScreenToGraph3D(x1, y1, x2, y2, g) : CaptureScreenToGraph2D(x1, y1, x2, y2, g);
+    return g->uses3D ? GetDrawScreenGraph3D(x1, y1, x2, y2, g, flag) : CaptureScreenToGraph2D(x1, y1, x2, y2, g);
 }
 
 // --- Draw state ---
@@ -261,6 +260,10 @@ int SetDrawArea(int x1, int y1, int x2, int y2) {
         ds.drawAreaF[i] = float(r[i]);
     }
     ds.drawAreaEmpty = (r[0] == r[2] || r[1] == r[3]) ? 1 : 0;
+    if (!ds.drawAreaEmpty && GetGraphManageState().direct3DEnabled && SetViewportRect3D() != 0)
+        LogPrintf(SJ("ビューポートの設定に失敗しました %s"), ds.drawTarget == kDrawTargetFront  ? "Front Buffer"
+                                                            : ds.drawTarget == kDrawTargetBack ? "Back Buffer"
+                                                                                                : "Image Buffer");
     return 0;
 }
 

@@ -141,10 +141,15 @@ TEST_P(BlendStateTest, TheInputsChooseTheStageProgramAndTheBlendFactors) {
     EXPECT_EQ(Tss(1, kTssAlphaOp), uint32_t(kTopModulate));
     EXPECT_EQ(Tss(1, kTssColorOp), uint32_t(kTopModulate));
     EXPECT_EQ(Rs(kRsTextureFactor), 0x00FFFFFFu);
-    // Without a texture, subtract's invert step takes colour and alpha from the diffuse colour.
+    // Without a texture, colour and alpha come from the diffuse colour in every mode, also right
+    // after a draw that modulated its texture by the diffuse colour.
+    for (const int mode : {3, 0, 1, 4}) {
+        Apply(1, 0, 0, 1, 1, true, false);
+        Apply(mode, 0, 0, 1, 1, false, false);
+        ExpectProgram(kUntexturedStages, ("untextured mode " + std::to_string(mode)).c_str());
+        EXPECT_EQ(Tss(0, kTssColorArg1), uint32_t(kTaDiffuse)) << mode;
+    }
     Apply(3, 0, 0, 0, 1, false, false);
-    ExpectProgram(kUntexturedInvertStages, "untextured invert");
-    EXPECT_EQ(Tss(0, kTssColorArg1), uint32_t(kTaDiffuse));
     EXPECT_EQ(Rs(kRsSrcBlend), uint32_t(kBlendInvDestColor));
 }
 

@@ -306,9 +306,8 @@ TEST_P(DrawTest, MultiplyBlendAndSamplingSetting) {
     ASSERT_NE(g, -1);
     ASSERT_EQ(DrawBoxShape(0, 0, 20, 20, GetColorCode(0x80, 0x80, 0x80), 1), 0);
     ASSERT_EQ(DrawBoxShape(100, 0, 120, 20, GetColorCode(255, 255, 255), 1), 0);
-    // Multiply: the destination scaled by the picture (drawn at full parameter, which every path
-    // reads the same way).
-    ASSERT_EQ(SetDrawBlend(4, 255), 0);
+    // Multiply ignores the parameter: the destination scaled by the picture.
+    ASSERT_EQ(SetDrawBlend(4, 0), 0);
     ASSERT_EQ(DrawGraphAt(0, 0, g, 0), 0);
     ASSERT_EQ(DrawGraphAt(100, 0, g, 0), 0);
     ASSERT_EQ(DrawGraphAt(200, 0, g, 0), 0);  // over black: stays black

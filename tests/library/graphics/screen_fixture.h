@@ -3,6 +3,7 @@
 // manual clock under the 60 Hz vertical blank, and the presented frame read back.
 #pragma once
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -46,6 +47,9 @@ inline const char* PathName(const ::testing::TestParamInfo<Path>& info) {
 class ScreenTest : public ::testing::TestWithParam<Path> {
   protected:
     void SetUp() override {
+        // Mesa's software rasteriser draws on the test's own thread: its worker threads can still be
+        // starting or ending when the leak checker stops the process at exit, which crashes the checker.
+        setenv("LP_NUM_THREADS", "0", 0);
         folder_.Enter("gfx_screen_");
         display::SetClock(ManualNow, ManualSleep);
         SetModeChangeClock(ManualMillis, ManualSleepMillis);
