@@ -203,3 +203,9 @@ int DrawGraphFourCorner3D(const float* xs, const float* ys, const GraphRecord* g
 int SetDeviceColorKeyEnable(int index, int flag);
 // Drops the device's hold on the draw target's memory (which is about to go or change).
 void ReleaseDrawTarget3D();
+
+struct ImageRect;
+// Converts rect of image (alpha from alphaImage when given) into the graph at (destX, destY): only
+// the pieces it overlaps, each clipped to the overlap.
+int TransferImageRectToGraphTextures(const GraphImage* image, const GraphImage* alphaImage, const ImageRect* rect,
+                                     int destX, int destY, GraphRecord* graph);
