@@ -45,8 +45,8 @@ bool Offers(int alphaChannel, int transparent, int a, int r, int g, int b) {
 }
 
 int TextureFontsAvailable() {
-    if (!GetDrawState().useGraph3D || !GetGraphManageState().direct3DEnabled || !GetDirect3DState().direct3D ||
-        GetSoftwareRenderFlag())
+    if (!GetDrawState().useGraph3D || !GetGraphManageState().direct3DEnabled ||
+        !GetDirect3DState().direct3D || GetSoftwareRenderFlag())
         return 0;
     return Offers(1, 0, 4, 4, 4, 4) && Offers(0, 1, 1, 5, 5, 5) ? 1 : 0;
 }
@@ -97,7 +97,8 @@ int DrawCellStretched(int x1, int y1, int x2, int y2, int sx, int sy, int w, int
     return DrawGraphStretchedSourceRect(x1, y1, x2, y2, sx, sy, w, h, graph, 1);
 }
 
-int DrawCellFourCorner(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, int graph) {
+int DrawCellFourCorner(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                       int graph) {
     return DrawGraphFourCorner(x1, y1, x2, y2, x3, y3, x4, y4, graph, 1);
 }
 
@@ -106,9 +107,11 @@ int DrawCellFourCorner(float x1, float y1, float x2, float y2, float x3, float y
 int SetCellDrawArea(int x1, int y1, int x2, int y2) {
     DrawState& ds = GetDrawState();
     int32_t requested[4];
-    for (int i = 0; i < 4; ++i) requested[i] = ds.requestedDrawArea[i];
+    for (int i = 0; i < 4; ++i)
+        requested[i] = ds.requestedDrawArea[i];
     const int r = SetDrawArea(x1, y1, x2, y2);
-    for (int i = 0; i < 4; ++i) ds.requestedDrawArea[i] = requested[i];
+    for (int i = 0; i < 4; ++i)
+        ds.requestedDrawArea[i] = requested[i];
     return r;
 }
 
@@ -116,21 +119,11 @@ int SetCellDrawArea(int x1, int y1, int x2, int y2) {
 // batch flush of our own either: locking a texture to copy a cell into it draws every quad the
 // device still holds, so quads queued earlier in a string keep the glyph they were given.
 const FontGraphBackend kLibraryBackend = {
-    TextureFontsAvailable,
-    nullptr,
-    nullptr,
-    CreateCacheGraph,
-    DeriveCacheGraph,
-    DeleteCacheGraph,
-    UploadToCacheGraph,
-    nullptr,
-    DrawCell,
-    DrawCellStretched,
-    DrawCellFourCorner,
-    SetCellDrawArea,
+    TextureFontsAvailable, nullptr, nullptr,  CreateCacheGraph,  DeriveCacheGraph,   DeleteCacheGraph,
+    UploadToCacheGraph,    nullptr, DrawCell, DrawCellStretched, DrawCellFourCorner, SetCellDrawArea,
 };
 
-}  // namespace
+} // namespace
 
 const FontGraphBackend* LibraryFontGraphBackend() {
     return &kLibraryBackend;

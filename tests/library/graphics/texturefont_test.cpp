@@ -62,7 +62,8 @@ class TextureFontTest : public ScreenTest {
                 differs |= std::abs(int(a[i] >> shift & 255) - int(b[i] >> shift & 255)) > tolerance;
             if (differs && count++ == 0) {
                 char text[96];
-                std::snprintf(text, sizeof text, "(%zu, %zu): %06X against %06X", i % 640, i / 640, a[i], b[i]);
+                std::snprintf(text, sizeof text, "(%zu, %zu): %06X against %06X", i % 640, i / 640, a[i],
+                              b[i]);
                 *where = text;
             }
         }
@@ -70,7 +71,8 @@ class TextureFontTest : public ScreenTest {
     }
     static int Inked(const std::vector<uint32_t>& f) {
         int n = 0;
-        for (uint32_t p : f) n += p != 0;
+        for (uint32_t p : f)
+            n += p != 0;
         return n;
     }
 };
@@ -92,8 +94,8 @@ TEST_P(FontPathTest, TextureFontsOnlyWhenGraphsAreDrawnIn3D) {
     EXPECT_EQ(GetDrawState().useGraph3D, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FontPathTest, ::testing::Values(Path::DirectDraw, Path::Direct3D, Path::Software),
-                         PathName);
+INSTANTIATE_TEST_SUITE_P(Paths, FontPathTest,
+                         ::testing::Values(Path::DirectDraw, Path::Direct3D, Path::Software), PathName);
 
 // The memory path writes exactly the cells' pixels; the texture path must put the same pixels on
 // the screen. Anti-aliased cells differ in their alpha scale: a memory font writes level l with
@@ -162,7 +164,8 @@ TEST_P(TextureFontTest, ClippedAtTheDrawArea) {
     struct Case {
         const char* edge;
         int x, y;
-    } cases[] = {{"left", 92, 34}, {"right", 220, 34}, {"top", 120, 20}, {"bottom", 120, 50}, {"all", 60, 10}};
+    } cases[] = {
+        {"left", 92, 34}, {"right", 220, 34}, {"top", 120, 20}, {"bottom", 120, 50}, {"all", 60, 10}};
     const int32_t area[4] = {100, 30, 250, 62};
     for (int type : {0, 1}) {
         const int memory = MemoryFont(24, 9, type);
@@ -302,4 +305,4 @@ TEST_P(TextureFontTest, AFailedCacheFallsBackToAMemoryFont) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, TextureFontTest, ::testing::Values(Path::Direct3D), PathName);
 
-}  // namespace
+} // namespace
