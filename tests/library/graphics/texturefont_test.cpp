@@ -10,6 +10,8 @@
 #include "library/graphics/drawstate.h"
 #include "library/graphics/font.h"
 #include "library/graphics/graph.h"
+#include "library/graphics/imageload.h"
+#include "library/graphics/pixelconvert.h"
 #include "platform/sys/codepage.h"
 #include "screen_fixture.h"
 
@@ -158,6 +160,39 @@ TEST_P(TextureFontTest, AStringLongerThanTheCache) {
     }
 }
 
+// Quads drawn from a cell before new pixels are copied into it keep the old pixels, even when the
+// device still holds them unsent.
+TEST_P(TextureFontTest, QuadsDrawnBeforeACellIsRefilledKeepTheOldGlyph) {
+    const int font = CreateFontToHandle(nullptr, 20, 9, 0, -1, -1, 0, -1, -1);
+    FontRecord* f = GetFontRecord(font);
+    ASSERT_EQ(f->textureCache, 1);
+    f->glyphCount = 1;
+    ClearFontCache(font);
+    const int cell = f->cellSize;
+    const CharCell a{{'A', 0, 0}}, w{{'W', 0, 0}};
+    // The cell's picture drawn from the whole cache graph at x, after glyph was put in it.
+    auto cellAt = [&](const std::vector<uint32_t>& frame, int x) {
+        std::vector<uint32_t> px;
+        for (int y = 0; y < cell; ++y)
+            for (int i = 0; i < cell; ++i)
+                px.push_back(At(frame, x + i, 100 + y));
+        return px;
+    };
+    const std::vector<uint32_t> both = SceneFrame([&] {
+        ASSERT_NE(RenderGlyphsToTextCache(font, 1, &a), nullptr);
+        DrawGraphAt(0, 100, f->cacheGraph, 1);
+        ASSERT_NE(RenderGlyphsToTextCache(font, 1, &w), nullptr);
+        DrawGraphAt(200, 100, f->cacheGraph, 1);
+    });
+    const std::vector<uint32_t> onlyA = SceneFrame([&] {
+        RenderGlyphsToTextCache(font, 1, &a);
+        DrawGraphAt(0, 100, f->cacheGraph, 1);
+    });
+    EXPECT_GT(Inked(onlyA), 20);
+    EXPECT_EQ(cellAt(both, 0), cellAt(onlyA, 0));
+    EXPECT_NE(cellAt(both, 0), cellAt(both, 200));
+}
+
 // A draw area cuts every character on its edges as the memory path does; nothing lands outside.
 TEST_P(TextureFontTest, ClippedAtTheDrawArea) {
     const char* text = "W\x82\x60M\x93\xFA";
@@ -301,6 +336,68 @@ TEST_P(TextureFontTest, AFailedCacheFallsBackToAMemoryFont) {
     EXPECT_NE(ReadLog().find(SJ("テクスチャ文字キャッシュの作成に失敗しました")), std::string::npos);
     const char* text = "Fall \x82\xA0";
     EXPECT_EQ(StringFrame(fallback, text, 10, 10), StringFrame(good, text, 10, 10));
+}
+
+// An anti-aliased edged font composes its two halves by its own rules (the edge levels add up where
+// the memory path keeps the largest), so its picture is not the memory path's: full glyph pixels
+// are the text colour, the edge shows around them, and nothing lands outside the line's box.
+TEST_P(TextureFontTest, AntiAliasedEdgedTextShowsGlyphAndEdge) {
+    const int font = CreateFontToHandle(nullptr, 24, 6, 3, -1, 2, 0, -1, -1);
+    const FontRecord* f = GetFontRecord(font);
+    ASSERT_EQ(f->textureCache, 1);
+    ASSERT_EQ(f->fontType, 3);
+    const char* text = "Ag\x82\xA0\x93\xFA";
+    int32_t size[2] = {0, 0};
+    RenderStringWithTextCache(0, 0, 0, 0, 1.0, 1.0, text, 0, nullptr, nullptr, 1, font, 0, -1, 0, size);
+    const std::vector<uint32_t> got = StringFrame(font, text, 20, 30);
+    int white = 0, red = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const uint32_t p = At(got, x, y);
+            const bool inside = x >= 20 && x < 20 + size[0] && y >= 30 && y < 30 + size[1];
+            if (!inside) {
+                ASSERT_EQ(p, 0u) << x << "," << y;
+            }
+            const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
+            white += r > 240 && g > 240 && b > 240;
+            red += r > 200 && g < 40 && b < 40;
+        }
+    EXPECT_GT(white, 50);
+    EXPECT_GT(red, 50);
+}
+
+// A cell lands in a graph of several textures in the pieces it overlaps, each clipped to its part.
+TEST_P(TextureFontTest, ARectangleCopiedAcrossTwoTextures) {
+    const int graph = CreateGraphOfSize(640, 64, 1, 0, 0);
+    GraphRecord* g = GetGraphRecord(graph);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->uses3D, 1);
+    ASSERT_EQ(g->pieceCount, 2) << "512 and 128 wide";
+    ASSERT_EQ(FillGraph(graph, 0, 0, 248, 255), 0);
+    // Colours every screen depth keeps exactly.
+    std::vector<uint32_t> pixels(100 * 20);
+    auto colour = [](int x, int y) {
+        return uint32_t((x * 8) & 0xF8) << 16 | uint32_t((y * 12) & 0xFC) << 8 | 0x40u;
+    };
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 100; ++x)
+            pixels[size_t(y) * 100 + size_t(x)] = colour(x, y);
+    GraphImage image{};
+    BuildColorData(&image.colorData, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    image.width = 100;
+    image.height = 20;
+    image.pitch = 400;
+    image.pixels = reinterpret_cast<uint8_t*>(pixels.data());
+    const ImageRect rect{10, 5, 90, 15};
+    ASSERT_EQ(TransferImageRectToGraphTextures(&image, nullptr, &rect, 470, 20, g), 0);
+    const std::vector<uint32_t> frame = SceneFrame([graph] { DrawGraphAt(0, 100, graph, 0); });
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const bool in = x >= 470 && x < 550 && y >= 20 && y < 30;
+            ASSERT_EQ(At(frame, x, 100 + y), in ? colour(x - 470 + 10, y - 20 + 5) : 0x0000F8u)
+                << x << "," << y;
+        }
+    DeleteGraphHandle(graph, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, TextureFontTest, ::testing::Values(Path::Direct3D), PathName);
