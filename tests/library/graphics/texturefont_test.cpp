@@ -267,8 +267,8 @@ TEST_P(TextureFontTest, BrightnessScalesTheColoursOnce) {
     }
 }
 
-// The cache graphs live and die with their font: deletion and a rebuild of every font give them
-// back; one deleted from outside is made again by the next string.
+// The cache graphs live and die with their font: deletion, a rebuild of every font and a restart
+// give them back; one deleted from outside is made again by the next string.
 TEST_P(TextureFontTest, CacheGraphsFollowTheirFont) {
     const int base = GetGraphCount();
     const int plain = CreateFontToHandle(nullptr, 18, 9, 0, -1, -1, 0, -1, -1);
@@ -292,6 +292,16 @@ TEST_P(TextureFontTest, CacheGraphsFollowTheirFont) {
     EXPECT_EQ(f->textureNeeded, 1);
     EXPECT_EQ(StringFrame(edged, text, 10, 10), before);
     EXPECT_EQ(GetGraphCount(), base + 3) << "the old edge graph goes with its cache graph";
+
+    // A restart of the graphics system makes every font again, in place of the old ones.
+    EnterLibraryLock();
+    const int restarted = RestartGraphicsSystem();
+    LeaveLibraryLock();
+    ASSERT_EQ(restarted, 0);
+    EXPECT_EQ(GetGraphCount(), base + 3);
+    ASSERT_EQ(IsValidFontHandle(edged), 1);
+    EXPECT_EQ(GetFontRecord(edged)->textureCache, 1);
+    EXPECT_NE(GetFontRecord(edged)->cacheGraph, -1);
 
     DeleteFontHandle(edged);
     EXPECT_EQ(GetGraphCount(), base + 1);
