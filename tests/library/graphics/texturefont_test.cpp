@@ -88,6 +88,13 @@ TEST_P(FontPathTest, TextureFontsOnlyWhenGraphsAreDrawnIn3D) {
     const FontRecord* f = GetFontRecord(font);
     EXPECT_EQ(f->textureCache, GetParam() == Path::Direct3D ? 1 : 0);
     EXPECT_EQ(f->glyphBitmap == nullptr, f->textureCache == 1);
+    // A texture font has nothing to draw with while the target cannot take 3D draws.
+    if (f->textureCache) {
+        GetDirect3DState().unavailable3D = 1;
+        EXPECT_EQ(DrawStringWithFontHandle(0, 0, "A", GetColorCode(255, 255, 255), font, 0, 0), -1);
+        GetDirect3DState().unavailable3D = 0;
+        EXPECT_EQ(DrawStringWithFontHandle(0, 0, "A", GetColorCode(255, 255, 255), font, 0, 0), 0);
+    }
     // With 3D graphs switched off every new font is a memory font.
     SetUseGraph3D(0);
     const int memory = CreateFontToHandle(nullptr, 18, 9, 0, -1, -1, 0, -1, -1);
