@@ -233,3 +233,9 @@ int SetSurfaceDataColorKey(Texture3D* texture);
 // Puts a movie frame into every piece of the graph, each piece its rectangle of the frame. With
 // alphaInLowerHalf the frame's upper half is the picture and its lower half the picture's alpha.
 int TransferMovieFrameToTextures(const GraphImage* frame, int alphaInLowerHalf, GraphRecord* graph);
+
+struct ImageRect;
+// Converts rect of image (alpha from alphaImage when given) into the graph at (destX, destY): only
+// the pieces it overlaps, each clipped to the overlap.
+int TransferImageRectToGraphTextures(const GraphImage* image, const GraphImage* alphaImage, const ImageRect* rect,
+                                     int destX, int destY, GraphRecord* graph);

@@ -323,3 +323,36 @@ int TransferMovieFrameToTextures(const GraphImage* frame, int alphaInLowerHalf, 
         if (Surface3DDataRecord* p = GetSurface3DData(g->pieces[i])) SetSurfaceDataColorKey(p->texture);
     return 0;
 }
+
+int TransferImageRectToGraphTextures(const GraphImage* image, const GraphImage* alpha, const ImageRect* rect,
+                                     int destX, int destY, GraphRecord* g) {
+    if (!GetDirect3DState().direct3D || !image || !image->pixels || !rect) return -1;
+    if (alpha && (!alpha->pixels || alpha->width < image->width || alpha->height < image->height)) alpha = nullptr;
+    const bool keyToAlpha = g->alphaTestFlag && !g->alphaChFlag && !alpha;
+    const uint32_t key = GetGraphManageState().transColor;
+    // The rectangle as it lands in the graph, kept inside the image it comes from.
+    const int left = destX + std::max(0, -rect->left), top = destY + std::max(0, -rect->top);
+    const int right = destX + std::min(rect->right, image->width) - rect->left;
+    const int bottom = destY + std::min(rect->bottom, image->height) - rect->top;
+    for (int i = 0; i < g->pieceCount; ++i) {
+        const Surface3DDataRecord* p = GetSurface3DData(g->pieces[i]);
+        if (!p || !p->texture || !p->texture->surface) return -1;
+        const int l = std::max<int>(left, p->x), t = std::max<int>(top, p->y);
+        const int r = std::min<int>(right, p->x + p->width), b = std::min<int>(bottom, p->y + p->height);
+        if (r <= l || b <= t) continue;
+        // Only the overlap is locked, so only it goes to the GPU again; the lock also draws what
+        // the device still holds, which may read the old texels.
+        const d3d::Rect area{p->texX + l - p->x, p->texY + t - p->y, p->texX + r - p->x, p->texY + b - p->y};
+        d3d::LockedRect lr;
+        if (p->texture->surface->Lock(&area, &lr, d3d::kLockWait) != d3d::kOk) return -1;
+        const ImageRect src{rect->left + l - destX, rect->top + t - destY, rect->left + r - destX,
+                            rect->top + b - destY};
+        const int converted = ConvertPixelFormatBlt(
+            lr.bits, lr.pitch, &GetDirect3DState().formats[p->texture->formatIndex].colorData, image->pixels,
+            image->pitch, &image->colorData, alpha ? alpha->pixels : nullptr, alpha ? alpha->pitch : 0,
+            alpha ? &alpha->colorData : nullptr, 0, 0, &src, 0, keyToAlpha ? 1 : 0, key, 0, 0, 0, 0);
+        p->texture->surface->Unlock();
+        if (converted < 0) return -1;
+    }
+    return 0;
+}

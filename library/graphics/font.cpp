@@ -151,12 +151,6 @@ FontCacheLayout ComputeFontCacheLayout(int maxCharWidth, int textHeight, int fon
     return l;
 }
 
-// Texture fonts need the Direct3D back end (cache textures and uploads into them); until it is
-// part of the library every font is a memory font, drawn straight into the target image.
-const FontGraphBackend* LibraryFontGraphBackend() {
-    return nullptr;
-}
-
 void SetFontGraphBackend(const FontGraphBackend* backend) {
     g_backend = backend;
 }
@@ -373,9 +367,16 @@ int SetupFontCacheScreen(int handle) {
         f->textureNeeded = 0;
         if (!b.createCacheGraph) return -1;
         const bool edged = (f->fontType & kFontTypeEdge) != 0;
+        // The cache graph went from outside; the edge graph derived from it may still be there.
+        if (f->edgeGraph != -1 && b.deleteGraph) b.deleteGraph(f->edgeGraph);
+        f->edgeGraph = -1;
         f->cacheGraph = b.createCacheGraph(edged ? 2 * f->cacheWidth : f->cacheWidth, f->cacheHeight,
                                            antiAlias, &f->textureNeeded);
-        if (f->cacheGraph == -1) return -1;
+        // A failure leaves the graphs asked for again, so the next string tries once more.
+        if (f->cacheGraph == -1) {
+            f->textureNeeded = 1;
+            return -1;
+        }
         if (edged) {
             f->edgeGraph = b.deriveGraph
                                ? b.deriveGraph(f->cacheWidth, 0, f->cacheWidth, f->cacheHeight, f->cacheGraph)
@@ -384,7 +385,7 @@ int SetupFontCacheScreen(int handle) {
                 // Without its edge half the font cannot draw: drop the cache graph too.
                 if (b.deleteGraph) b.deleteGraph(f->cacheGraph);
                 f->cacheGraph = -1;
-                f->textureNeeded = 0;
+                f->textureNeeded = 1;
                 return -1;
             }
         }

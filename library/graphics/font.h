@@ -89,7 +89,8 @@ struct FontGraphBackend {
     int (*deleteGraph)(int handle);
     // Copies (sx, sy, w, h) of a 16-bit image into the graph at (dx, dy).
     int (*uploadToGraph)(int graph, const GraphImage* image, int sx, int sy, int w, int h, int dx, int dy);
-    // Draws the quads still waiting in the batch (before their texture changes).
+    // Draws the quads still waiting in the batch (before their texture changes); null when the
+    // upload itself draws them first.
     int (*flushBatch)();
     // Graph draws with transparency on.
     int (*drawGraphRect)(int x, int y, int sx, int sy, int w, int h, int graph);
@@ -101,7 +102,7 @@ struct FontGraphBackend {
 // Null restores the library's own backend.
 void SetFontGraphBackend(const FontGraphBackend* backend);
 const FontGraphBackend& GetFontGraphBackend();
-// The library's own backend over the graph and surface layers, or null while they are absent.
+// The library's own backend over the graph layer and the 3D graphs.
 const FontGraphBackend* LibraryFontGraphBackend();
 
 // The settings the default font is made from (graphics start-up sets them).

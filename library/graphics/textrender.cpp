@@ -7,6 +7,7 @@
 
 #include "library/core/init.h"
 #include "library/graphics/colordata.h"
+#include "library/graphics/d3dstate.h"
 #include "library/graphics/drawstate.h"
 #include "library/graphics/font.h"
 #include "library/graphics/memimg.h"
@@ -250,13 +251,17 @@ int DrawStringWorker(int x, int y, const char* text, uint32_t color, int handle,
     if (!f) return -1;
     ScreenFrameState& frame = GetScreenFrameState();
     if (!HasSoftwareRenderer(GetScreenFrameState())) return -1;
-    if (SetupFontCacheScreen(handle) != 0) return -1;
     const DrawState& ds = GetDrawState();
     if (f->textureCache) {
+        // The glyphs live in textures: without the 3D device there is nothing to draw them with.
+        const Direct3DState& st = GetDirect3DState();
+        if (!st.direct3D || st.unavailable3D) return -1;
+        if (SetupFontCacheScreen(handle) != 0) return -1;
         RenderStringWithTextCache(1, x, y, 0, 1.0, 1.0, text, color, nullptr, ds.drawArea, 1, handle,
                                   edgeColor, -1, vertical, nullptr);
         return 0;
     }
+    if (SetupFontCacheScreen(handle) != 0) return -1;
     if (IsDirectSoftwareMode(frame)) {
         MEMIMG* target = DirectDrawTarget(frame, GetSoftwareDrawSeam());
         if (!target) return -1;

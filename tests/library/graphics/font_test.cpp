@@ -117,6 +117,15 @@ void ExpectGoldenPicture(const char* name, const Canvas& c) {
     }
 }
 
+// A memory font whatever the path: no texture back end while it is made.
+int CreateMemoryFont(int size, int thickness, int type, int edge = -1) {
+    static const FontGraphBackend none{};
+    SetFontGraphBackend(&none);
+    const int h = CreateFontToHandle(nullptr, size, thickness, type, -1, edge, 0, -1, -1);
+    SetFontGraphBackend(nullptr);
+    return h;
+}
+
 class FontTest : public ScreenTest {};
 class FontScreenTest : public ScreenTest {};
 
@@ -734,8 +743,8 @@ TEST_P(FontScreenTest, StringsAreDrawnOnTheScreen) {
 
     // The frame holds what the renderer draws into a memory image of the same lines.
     Canvas want(640, 120);
-    Draw(want, plain, line1, 20, 20);
-    Draw(want, edged, line2, 20, 60);
+    Draw(want, CreateMemoryFont(18, 9, 0), line1, 20, 20);
+    Draw(want, CreateMemoryFont(24, 9, 1), line2, 20, 60);
     auto kind = [](uint32_t p) {
         const int r = p >> 16 & 255, g = p >> 8 & 255, b = p & 255;
         if (r < 40 && g < 40 && b < 40) return 0;
