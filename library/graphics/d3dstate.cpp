@@ -335,6 +335,11 @@ int ForceDeviceStates(int index) {
     dev->SetRenderState(d3d::kRsZWriteEnable, uint32_t(c.zWrite));
     dev->SetRenderState(d3d::kRsZFunc, uint32_t(c.zFunc));
     if (c.viewport.width && c.viewport.height) dev->SetViewport(c.viewport);
+    // A new device holds its own defaults, not what the cache remembers: the blend states are all
+    // unknown until sent, so that a state this pass leaves alone is still sent when next needed.
+    Device3DStateCache& w = rec->cache;
+    w.alphaFunc = w.alphaRef = w.alphaTestEnable = w.alphaBlendEnable = w.srcBlend = w.destBlend = -2;
+    w.textureFactor = -2;
     rec->cache.force = 1;
     SetBlendModeStates(index);
     rec->cache.force = 0;

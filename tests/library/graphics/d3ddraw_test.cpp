@@ -241,6 +241,34 @@ TEST_P(Direct3DDrawTest, DividedGraphsShareTheirSheetsTextureAndRestartKeepsTheP
     EXPECT_EQ(GetSurface3DCount(), pieces - 6);
 }
 
+TEST_P(Direct3DDrawTest, TransparentPixelsStayTransparentAcrossARestart) {
+    // One graph cut by the alpha test, one by its alpha channel: both wholly transparent.
+    const int tested = Locked([] { return CreateGraphOfSize(64, 64, 1, 0, 0); });
+    GetDrawState().alphaTestDefault = 0;
+    const int blended = Locked([] { return CreateGraphOfSize(64, 64, 1, 1, 0); });
+    GetDrawState().alphaTestDefault = 1;
+    ASSERT_EQ(GetGraphRecord(tested)->uses3D, 1);
+    ASSERT_EQ(GetGraphRecord(blended)->uses3D, 1);
+    const auto scene = [&](int) {
+        for (int g : {tested, blended}) {
+            EXPECT_EQ(Locked([g] { return FillGraph(g, 255, 255, 255, 0); }), 0);
+            DrawGraphAt(g == tested ? 20 : 120, 20, g, 1);
+        }
+    };
+    const auto inked = [](const std::vector<uint32_t>& f) {
+        size_t n = 0;
+        for (uint32_t p : f) n += (p & 0xFFFFFF) != 0;
+        return n;
+    };
+    EXPECT_EQ(inked(Draw(0, scene)), 0u);
+    EnterLibraryLock();
+    const int restarted = RestartGraphicsSystem();
+    LeaveLibraryLock();
+    ASSERT_EQ(restarted, 0);
+    // The new device starts from its own defaults; the states the library relies on go to it again.
+    EXPECT_EQ(inked(Draw(0, scene)), 0u);
+}
+
 TEST_P(Direct3DDrawTest, CapturesRememberTheFirstMethodThatWorksPerKindOfGraph) {
     ASSERT_EQ(DrawGraphAt(10, 10, g3d_, 0), 0);
     // New graphs get the alpha test by default; a plain one is made without.
