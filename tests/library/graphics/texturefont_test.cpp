@@ -309,6 +309,7 @@ TEST_P(TextureFontTest, CacheGraphsFollowTheirFont) {
     ASSERT_EQ(IsValidFontHandle(edged), 1);
     EXPECT_EQ(GetFontRecord(edged)->textureCache, 1);
     EXPECT_NE(GetFontRecord(edged)->cacheGraph, -1);
+    EXPECT_EQ(StringFrame(edged, text, 10, 10), before);
 
     DeleteFontHandle(edged);
     EXPECT_EQ(GetGraphCount(), base + 1);
