@@ -51,6 +51,7 @@ namespace d3d::gl {
     X(PFNGLBINDBUFFERPROC, BindBuffer)                                                                        \
     X(PFNGLBUFFERDATAPROC, BufferData)                                                                        \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                                                      \
+    X(PFNGLVERTEXATTRIBIPOINTERPROC, VertexAttribIPointer)                                                    \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                                              \
     X(PFNGLCREATESHADERPROC, CreateShader)                                                                    \
     X(PFNGLSHADERSOURCEPROC, ShaderSource)                                                                    \
@@ -63,6 +64,7 @@ namespace d3d::gl {
     X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                                                    \
     X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                                                          \
     X(PFNGLDELETESHADERPROC, DeleteShader)                                                                    \
+    X(PFNGLDETACHSHADERPROC, DetachShader)                                                                    \
     X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                                                                  \
     X(PFNGLUSEPROGRAMPROC, UseProgram)                                                                        \
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                                        \
