@@ -49,16 +49,22 @@ struct Shared {
 };
 Shared g_shared;
 
+// Whether a shader compiled or a program linked; GL's reason goes to the log when not.
+bool Built(GLuint object, bool program) {
+    GLint ok = 0;
+    (program ? gl::f.GetProgramiv : gl::f.GetShaderiv)(object, program ? GL_LINK_STATUS : GL_COMPILE_STATUS, &ok);
+    if (ok) return true;
+    char log[1024] = {};
+    (program ? gl::f.GetProgramInfoLog : gl::f.GetShaderInfoLog)(object, sizeof log, nullptr, log);
+    SDL_Log("d3d: shader %s failed: %s", program ? "link" : "compile", log);
+    return false;
+}
+
 GLuint Compile(GLenum kind, const char* src) {
     GLuint sh = gl::f.CreateShader(kind);
     gl::f.ShaderSource(sh, 1, &src, nullptr);
     gl::f.CompileShader(sh);
-    GLint ok = 0;
-    gl::f.GetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        gl::f.GetShaderInfoLog(sh, sizeof log, nullptr, log);
-        SDL_Log("d3d: shader compile failed: %s", log);
+    if (!Built(sh, false)) {
         gl::f.DeleteShader(sh);
         return 0;
     }
@@ -149,12 +155,7 @@ const Program* GetProgram(const ProgramKey& k) {
     gl::f.LinkProgram(p);
     gl::f.DetachShader(p, g_shared.vertexShader);
     gl::f.DeleteShader(fs);
-    GLint ok = 0;
-    gl::f.GetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        gl::f.GetProgramInfoLog(p, sizeof log, nullptr, log);
-        SDL_Log("d3d: shader link failed: %s", log);
+    if (!Built(p, true)) {
         gl::f.DeleteProgram(p);
         return nullptr;
     }
@@ -204,7 +205,10 @@ GLuint Sampler(uint32_t mag, uint32_t min, uint32_t u, uint32_t v, uint32_t bord
     return s;
 }
 
-GLenum GlBlend(uint32_t b) {
+// A target without alpha reads as opaque: its destination alpha is one.
+GLenum GlBlend(uint32_t b, bool targetAlpha) {
+    if (!targetAlpha && (b == kBlendDestAlpha || b == kBlendInvDestAlpha || b == kBlendSrcAlphaSat))
+        return b == kBlendDestAlpha ? GL_ONE : GL_ZERO;
     switch (b) {
     case kBlendZero: return GL_ZERO;
     case kBlendOne: return GL_ONE;
@@ -498,7 +502,8 @@ int DeviceImpl::Flush() {
     } else if (batch.blendEnable) {
         gl::f.Enable(GL_BLEND);
         gl::f.BlendEquation(GL_FUNC_ADD);
-        gl::f.BlendFunc(GlBlend(batch.srcBlend), GlBlend(batch.destBlend));
+        const bool alpha = t->desc.format.aMask != 0;
+        gl::f.BlendFunc(GlBlend(batch.srcBlend, alpha), GlBlend(batch.destBlend, alpha));
     } else {
         gl::f.Disable(GL_BLEND);
     }

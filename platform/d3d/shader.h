@@ -67,15 +67,17 @@ out vec4 oColor;
 vec4 q(vec4 v) { return floor(clamp(v, 0.0, 1.0) * 255.0 + 0.5) / 255.0; }
 
 // A sampled texel: keyed texels end the fragment when the colour key is on; formats without
-// alpha read as opaque.
+// alpha read as opaque (their texture's alpha holds a key mark or nothing of meaning).
 vec4 texel(vec4 s, int unit, bool colorKey) {
+    bool rgbOnly = uRgbOnly[unit] != 0;
     if (colorKey) {
         bool keyed = false;
         if (uKeyMode[unit] == 1) keyed = s.a < 0.5;
-        else if (uKeyMode[unit] == 2) keyed = all(lessThan(abs(s - uKey[unit]), vec4(0.5 / 255.0)));
+        else if (uKeyMode[unit] == 2)
+            keyed = all(lessThan(abs(vec4(s.rgb, rgbOnly ? 1.0 : s.a) - uKey[unit]), vec4(0.5 / 255.0)));
         if (keyed) discard;
     }
-    if (uRgbOnly[unit] != 0) s.a = 1.0;
+    if (rgbOnly) s.a = 1.0;
     return s;
 }
 
