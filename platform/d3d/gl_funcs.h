@@ -31,6 +31,7 @@ namespace d3d::gl {
     X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                                                        \
     X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                                                  \
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                                                  \
+    X(PFNGLGETTEXLEVELPARAMETERIVPROC, GetTexLevelParameteriv)                                                \
     X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                                                  \
     X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                                              \
     X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                                                        \

@@ -286,8 +286,16 @@ int SurfaceUpload(SurfaceState* s) {
         gl::f.GenTextures(1, &s->tex);
         gl::f.BindTexture(GL_TEXTURE_2D, s->tex);
         gl::f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        gl::f.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(s->desc.width), GLsizei(s->desc.height), 0, GL_BGRA,
-                         GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+        // Unsized, so that GL may keep the texels as BGRA words and uploads and reads are copies;
+        // sized when that would give less than 8 bits a channel.
+        for (GLint internal : {GL_RGBA, GL_RGBA8}) {
+            gl::f.TexImage2D(GL_TEXTURE_2D, 0, internal, GLsizei(s->desc.width), GLsizei(s->desc.height), 0, GL_BGRA,
+                             GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+            GLint bits[4] = {};
+            const GLenum sizes[4] = {GL_TEXTURE_RED_SIZE, GL_TEXTURE_GREEN_SIZE, GL_TEXTURE_BLUE_SIZE, GL_TEXTURE_ALPHA_SIZE};
+            for (int i = 0; i < 4; ++i) gl::f.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, sizes[i], &bits[i]);
+            if (bits[0] == 8 && bits[1] == 8 && bits[2] == 8 && bits[3] == 8) break;
+        }
         s->gpuValid = false;
     }
     if (s->gpuValid && !s->cpuDirty) return kOk;
