@@ -2,9 +2,9 @@
 // channel), half alpha-blended and half added, every tenth one rotated, on the display path (the
 // 3D device when it is up) and in software rendering mode. DrawFrame measures the drawing alone,
 // DrawAndPresent the drawing and the present (the vertical-blank wait runs on a clock that never
-// sleeps, so only the work is measured). On the device no GL work is left hidden: the present, and
-// in DrawFrame the next frame's clear, read the frame's pixels back, which waits for every draw.
-// The counters give the device's work per frame.
+// sleeps, so only the work is measured). On the device no GL work is left hidden: every frame ends
+// with its pixels read back into the screen's memory (by the present, or in DrawFrame as the next
+// clear would), which waits for every draw. The counters give the device's work per frame.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <stdlib.h>
@@ -19,6 +19,7 @@
 #include "library/core/api.h"
 #include "library/graphics/api.h"
 #include "library/graphics/d3dstate.h"
+#include "library/graphics/screen.h"
 #include "library_scene.h"
 
 namespace {
@@ -117,7 +118,10 @@ void DrawFrame(benchmark::State& state) {
     }
     int frame = 0;
     const DeviceCounters counters;
-    for (auto _ : state) scene.Draw(frame++);
+    for (auto _ : state) {
+        scene.Draw(frame++);
+        FlushVertices3D();
+    }
     counters.Report(state);
     state.SetItemsProcessed(state.iterations() * kSprites);
 }
