@@ -1,6 +1,7 @@
 // The interface object and the device: enumeration, render and texture-stage states kept as
 // values and turned into GL state when a batch is drawn, and the pre-transformed draws, queued
-// while nothing changes so that many small draws become one GL draw.
+// while nothing but the stage-0 texture or the blend factors changes, so that many small draws
+// become one GL draw. The fragment program is made for the stage settings of each batch.
 #include "platform/d3d/internal.h"
 #include "platform/d3d/shader.h"
 
