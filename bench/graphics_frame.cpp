@@ -2,7 +2,9 @@
 // channel), half alpha-blended and half added, every tenth one rotated, on the display path (the
 // 3D device when it is up) and in software rendering mode. DrawFrame measures the drawing alone,
 // DrawAndPresent the drawing and the present (the vertical-blank wait runs on a clock that never
-// sleeps, so only the work is measured).
+// sleeps, so only the work is measured). On the device no GL work is left hidden: every frame ends
+// with its pixels read back into the screen's memory (by the present, or in DrawFrame as the next
+// clear would), which waits for every draw. The counters give the device's work per frame.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <stdlib.h>
@@ -16,6 +18,8 @@
 
 #include "library/core/api.h"
 #include "library/graphics/api.h"
+#include "library/graphics/d3dstate.h"
+#include "library/graphics/screen.h"
 #include "library_scene.h"
 
 namespace {
@@ -45,7 +49,9 @@ void WriteSprite(const std::string& path, int tint) {
 class Scene {
   public:
     explicit Scene(bool software) : library_("bench_frame_", software) {
-        ok_ = library_.ok();
+        // Software rendering mode, once entered, lasts for the rest of the process: a display-path
+        // scene after it would quietly measure the software renderer.
+        ok_ = library_.ok() && (software || Device() != nullptr);
         for (int i = 0; i < 4 && ok_; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "s%d.png", i);
@@ -55,6 +61,12 @@ class Scene {
         }
     }
     bool ok() const { return ok_; }
+    // The 3D device the display path draws with; null in software rendering mode.
+    static d3d::Device* Device() {
+        const Direct3DState& st = GetDirect3DState();
+        const Device3DRecord* rec = st.direct3D ? GetDevice3D(st.currentDevice) : nullptr;
+        return rec ? rec->device : nullptr;
+    }
     void Draw(int frame) const {
         ClearScreen();
         for (int i = 0; i < kSprites; ++i) {
@@ -74,33 +86,67 @@ class Scene {
     bool ok_ = false;
 };
 
+// The 3D device's work per frame as user counters (all 0 when the frame did not reach the
+// device), so a figure can be told apart from one that skipped the device.
+class DeviceCounters {
+  public:
+    DeviceCounters() : start_(Now()) {}
+    void Report(benchmark::State& state) const {
+        const d3d::DeviceStats end = Now();
+        const auto perFrame = [&](uint32_t a, uint32_t b) {
+            return benchmark::Counter(double(b - a), benchmark::Counter::kAvgIterations);
+        };
+        state.counters["drawCalls"] = perFrame(start_.drawCalls, end.drawCalls);
+        state.counters["glDraws"] = perFrame(start_.glDraws, end.glDraws);
+        state.counters["uploads"] = perFrame(start_.uploads, end.uploads);
+        state.counters["readBacks"] = perFrame(start_.readBacks, end.readBacks);
+    }
+
+  private:
+    static d3d::DeviceStats Now() {
+        const d3d::Device* device = Scene::Device();
+        return device ? device->Stats() : d3d::DeviceStats{};
+    }
+    d3d::DeviceStats start_;
+};
+
 void DrawFrame(benchmark::State& state) {
     Scene scene(state.range(0) != 0);
     if (!scene.ok()) {
-        state.SkipWithError("start-up or loading failed");
+        state.SkipWithError("start-up or loading failed, or the display path has no 3D device");
         return;
     }
     int frame = 0;
-    for (auto _ : state) scene.Draw(frame++);
+    const DeviceCounters counters;
+    for (auto _ : state) {
+        scene.Draw(frame++);
+        FlushVertices3D();
+    }
+    counters.Report(state);
     state.SetItemsProcessed(state.iterations() * kSprites);
 }
 
 void DrawAndPresent(benchmark::State& state) {
     Scene scene(state.range(0) != 0);
     if (!scene.ok()) {
-        state.SkipWithError("start-up or loading failed");
+        state.SkipWithError("start-up or loading failed, or the display path has no 3D device");
         return;
     }
     int frame = 0;
+    const DeviceCounters counters;
     for (auto _ : state) {
         scene.Draw(frame++);
         PresentFrame();
     }
+    counters.Report(state);
     state.SetItemsProcessed(state.iterations() * kSprites);
 }
 
-// Argument: 0 the display path, 1 software rendering mode.
-BENCHMARK(DrawFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(DrawAndPresent)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// Argument: 0 the display path, 1 software rendering mode. The display path runs first, since
+// software rendering mode cannot be left again in the same process.
+BENCHMARK(DrawFrame)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawAndPresent)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawFrame)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawAndPresent)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -314,7 +314,7 @@ class Device {
     int EnumTextureFormats(EnumFormatsCallback cb, void* context);
 
     int BeginScene();
-    int EndScene();  // cheap: consecutive draws of one state stay queued until they must be drawn
+    int EndScene();  // cheap: queued draws stay queued until they must be drawn
 
     int SetRenderTarget(Surface* target, uint32_t flags);
     Surface* GetRenderTarget() const;

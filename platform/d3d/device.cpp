@@ -1,6 +1,7 @@
 // The interface object and the device: enumeration, render and texture-stage states kept as
 // values and turned into GL state when a batch is drawn, and the pre-transformed draws, queued
-// while nothing changes so that many small draws become one GL draw.
+// while nothing but the stage-0 texture or the blend factors changes, so that many small draws
+// become one GL draw. The fragment program is made for the stage settings of each batch.
 #include "platform/d3d/internal.h"
 #include "platform/d3d/shader.h"
 
@@ -8,7 +9,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <cstdio>
 #include <map>
+#include <string>
 
 namespace d3d {
 
@@ -21,30 +24,48 @@ struct Vtx {
     float x, y, z, rhw;
     uint32_t diffuse, specular;
     float u0, v0, u1, v1;
+    uint32_t draw;  // the stage-0 slot and the blend factors of the draw (see the fragment shader)
 };
-static_assert(sizeof(Vtx) == 40);
+static_assert(sizeof(Vtx) == 44);
+
+// What a fragment program is made for: everything the shader would otherwise test per fragment.
+struct ProgramKey {
+    uint8_t stages[4][8] = {};  // colour op and arguments, alpha op and arguments, coordinates, textured
+    uint8_t slots = 0;          // stage-0 textures in the batch
+    uint8_t flat = 0, colorKey = 0, alphaTest = 0, alphaFunc = 0, premultiply = 0;
+    auto operator<=>(const ProgramKey&) const = default;
+};
+
+struct Program {
+    GLuint id = 0;
+    GLint uTarget = -1, uFactor = -1, uAlphaRef = -1, uKeyMode = -1, uRgbOnly = -1, uKey = -1;
+};
 
 // GL objects shared by every device of the context.
 struct Shared {
     bool ready = false;
-    GLuint program = 0, vao = 0, vbo = 0;
-    GLint uTarget = -1, uFactor = -1, uFlat = -1, uColorKey = -1, uAlphaTest = -1, uAlphaFunc = -1, uAlphaRef = -1;
-    GLint uColorOp = -1, uColorArg1 = -1, uColorArg2 = -1, uAlphaOp = -1, uAlphaArg1 = -1, uAlphaArg2 = -1;
-    GLint uCoord = -1, uHasTex = -1, uKeyMode = -1, uRgbOnly = -1, uKey = -1;
+    GLuint vertexShader = 0, vao = 0, vbo = 0;
+    std::map<ProgramKey, Program> programs;
     std::map<uint64_t, GLuint> samplers;
 };
 Shared g_shared;
+
+// Whether a shader compiled or a program linked; GL's reason goes to the log when not.
+bool Built(GLuint object, bool program) {
+    GLint ok = 0;
+    (program ? gl::f.GetProgramiv : gl::f.GetShaderiv)(object, program ? GL_LINK_STATUS : GL_COMPILE_STATUS, &ok);
+    if (ok) return true;
+    char log[1024] = {};
+    (program ? gl::f.GetProgramInfoLog : gl::f.GetShaderInfoLog)(object, sizeof log, nullptr, log);
+    SDL_Log("d3d: shader %s failed: %s", program ? "link" : "compile", log);
+    return false;
+}
 
 GLuint Compile(GLenum kind, const char* src) {
     GLuint sh = gl::f.CreateShader(kind);
     gl::f.ShaderSource(sh, 1, &src, nullptr);
     gl::f.CompileShader(sh);
-    GLint ok = 0;
-    gl::f.GetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        gl::f.GetShaderInfoLog(sh, sizeof log, nullptr, log);
-        SDL_Log("d3d: shader compile failed: %s", log);
+    if (!Built(sh, false)) {
         gl::f.DeleteShader(sh);
         return 0;
     }
@@ -53,55 +74,9 @@ GLuint Compile(GLenum kind, const char* src) {
 
 bool EnsureShared() {
     if (g_shared.ready) return true;
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) {
-        if (vs) gl::f.DeleteShader(vs);
-        if (fs) gl::f.DeleteShader(fs);
-        return false;
-    }
-    GLuint p = gl::f.CreateProgram();
-    gl::f.AttachShader(p, vs);
-    gl::f.AttachShader(p, fs);
-    gl::f.LinkProgram(p);
-    gl::f.DeleteShader(vs);
-    gl::f.DeleteShader(fs);
-    GLint ok = 0;
-    gl::f.GetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        gl::f.GetProgramInfoLog(p, sizeof log, nullptr, log);
-        SDL_Log("d3d: shader link failed: %s", log);
-        gl::f.DeleteProgram(p);
-        return false;
-    }
     Shared& s = g_shared;
-    s.program = p;
-    auto loc = [p](const char* n) { return gl::f.GetUniformLocation(p, n); };
-    s.uTarget = loc("uTarget");
-    s.uFactor = loc("uFactor");
-    s.uFlat = loc("uFlat");
-    s.uColorKey = loc("uColorKey");
-    s.uAlphaTest = loc("uAlphaTest");
-    s.uAlphaFunc = loc("uAlphaFunc");
-    s.uAlphaRef = loc("uAlphaRef");
-    s.uColorOp = loc("uColorOp");
-    s.uColorArg1 = loc("uColorArg1");
-    s.uColorArg2 = loc("uColorArg2");
-    s.uAlphaOp = loc("uAlphaOp");
-    s.uAlphaArg1 = loc("uAlphaArg1");
-    s.uAlphaArg2 = loc("uAlphaArg2");
-    s.uCoord = loc("uCoord");
-    s.uHasTex = loc("uHasTex");
-    s.uKeyMode = loc("uKeyMode");
-    s.uRgbOnly = loc("uRgbOnly");
-    s.uKey = loc("uKey");
-    gl::f.UseProgram(p);
-    gl::f.Uniform1i(loc("uTex0"), 0);
-    gl::f.Uniform1i(loc("uTex1"), 1);
-    gl::f.Uniform1i(loc("uTex2"), 2);
-    gl::f.Uniform1i(loc("uTex3"), 3);
-
+    s.vertexShader = Compile(GL_VERTEX_SHADER, kVertexShader);
+    if (!s.vertexShader) return false;
     gl::f.GenVertexArrays(1, &s.vao);
     gl::f.BindVertexArray(s.vao);
     gl::f.GenBuffers(1, &s.vbo);
@@ -114,9 +89,94 @@ bool EnsureShared() {
                               reinterpret_cast<void*>(offsetof(Vtx, specular)));
     gl::f.VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vtx, u0)));
     gl::f.VertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vtx, u1)));
-    for (GLuint i = 0; i < 5; ++i) gl::f.EnableVertexAttribArray(i);
+    gl::f.VertexAttribIPointer(5, 1, GL_UNSIGNED_INT, stride, reinterpret_cast<void*>(offsetof(Vtx, draw)));
+    for (GLuint i = 0; i < 6; ++i) gl::f.EnableVertexAttribArray(i);
     s.ready = true;
     return true;
+}
+
+// The fragment shader's main() for one key: the stages written out one after the other.
+std::string FragmentSource(const ProgramKey& k) {
+    std::string src = kFragmentCommon;
+    char line[256];
+    const char* key = k.colorKey ? "true" : "false";
+    auto coord = [&k](int i) {
+        const int c = k.stages[i][6];
+        return c == 0 ? "vTex0" : c == 1 ? "vTex1" : "vec2(0.0)";
+    };
+    src += "void main() {\n";
+    src += k.flat ? "    vec4 dif = vDiffuseFlat, spec = vSpecularFlat;\n" : "    vec4 dif = vDiffuse, spec = vSpecular;\n";
+    src += "    vec4 t0 = vec4(0.0), t1 = vec4(0.0), t2 = vec4(0.0), t3 = vec4(0.0);\n";
+    if (k.slots > 0) {
+        // Every slot is sampled outside any branch, so the texture's level of detail (and with it
+        // the choice of the magnification or minification filter) is as for a single texture.
+        std::snprintf(line, sizeof line, "    int slot = int(vDraw & 15u);\n    vec2 tc0 = %s;\n", coord(0));
+        src += line;
+        src += "    vec4 s = texture(uSlot0, tc0);\n";
+        for (int i = 1; i < k.slots; ++i) {
+            std::snprintf(line, sizeof line, "    vec4 s%d = texture(uSlot%d, tc0);\n    if (slot == %d) s = s%d;\n", i, i,
+                          i, i);
+            src += line;
+        }
+        std::snprintf(line, sizeof line, "    t0 = texel(s, slot, %s);\n", key);
+        src += line;
+    }
+    for (int i = 1; i < 4; ++i)
+        if (k.stages[i][7]) {
+            std::snprintf(line, sizeof line, "    t%d = texel(texture(uStage%d, %s), %d, %s);\n", i, i, coord(i),
+                          kSlotCount + i - 1, key);
+            src += line;
+        }
+    src += "    vec4 cur = dif;\n";
+    for (int i = 0; i < 4 && k.stages[i][0] != kTopDisable; ++i) {
+        const uint8_t* st = k.stages[i];
+        std::snprintf(line, sizeof line, "    cur = stage(%d, %d, %d, %d, %d, %d, cur, t%d, %s, dif, spec);\n", st[0],
+                      st[1], st[2], st[3], st[4], st[5], i, st[7] ? "true" : "false");
+        src += line;
+    }
+    if (k.alphaTest) {
+        std::snprintf(line, sizeof line,
+                      "    if (!cmp(%d, int(floor(cur.a * 255.0 + 0.5)), uAlphaRef)) discard;\n", k.alphaFunc);
+        src += line;
+    }
+    src += k.premultiply ? "    oColor = premultiplied(cur);\n}\n" : "    oColor = cur;\n}\n";
+    return src;
+}
+
+// The program for a key, made on first use; null when GL refuses it.
+const Program* GetProgram(const ProgramKey& k) {
+    auto it = g_shared.programs.find(k);
+    if (it != g_shared.programs.end()) return &it->second;
+    const std::string src = FragmentSource(k);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, src.c_str());
+    if (!fs) return nullptr;
+    GLuint p = gl::f.CreateProgram();
+    gl::f.AttachShader(p, g_shared.vertexShader);
+    gl::f.AttachShader(p, fs);
+    gl::f.LinkProgram(p);
+    gl::f.DetachShader(p, g_shared.vertexShader);
+    gl::f.DeleteShader(fs);
+    if (!Built(p, true)) {
+        gl::f.DeleteProgram(p);
+        return nullptr;
+    }
+    Program prog;
+    prog.id = p;
+    auto loc = [p](const char* n) { return gl::f.GetUniformLocation(p, n); };
+    prog.uTarget = loc("uTarget");
+    prog.uFactor = loc("uFactor");
+    prog.uAlphaRef = loc("uAlphaRef");
+    prog.uKeyMode = loc("uKeyMode");
+    prog.uRgbOnly = loc("uRgbOnly");
+    prog.uKey = loc("uKey");
+    gl::f.UseProgram(p);
+    for (int i = 0; i < kUnitCount; ++i) {
+        char name[32];
+        if (i < kSlotCount) std::snprintf(name, sizeof name, "uSlot%d", i);
+        else std::snprintf(name, sizeof name, "uStage%d", i - kSlotCount + 1);
+        gl::f.Uniform1i(loc(name), i);
+    }
+    return &g_shared.programs.emplace(k, prog).first->second;
 }
 
 GLenum GlAddress(uint32_t a) {
@@ -146,7 +206,10 @@ GLuint Sampler(uint32_t mag, uint32_t min, uint32_t u, uint32_t v, uint32_t bord
     return s;
 }
 
-GLenum GlBlend(uint32_t b) {
+// A target without alpha reads as opaque: its destination alpha is one.
+GLenum GlBlend(uint32_t b, bool targetAlpha) {
+    if (!targetAlpha && (b == kBlendDestAlpha || b == kBlendInvDestAlpha || b == kBlendSrcAlphaSat))
+        return b == kBlendDestAlpha ? GL_ONE : GL_ZERO;
     switch (b) {
     case kBlendZero: return GL_ZERO;
     case kBlendOne: return GL_ONE;
@@ -208,6 +271,21 @@ bool ValidStageState(TextureStageState st, uint32_t v) {
 
 }  // namespace
 
+// The queued draws and what they share. Draws with different stage-0 textures join one batch
+// (each texture gets a slot, and the vertices name theirs), and so do draws whose blend factors
+// differ, when the target has no alpha and every draw's factors can be had from (one, one minus
+// source alpha) by premultiplying in the shader.
+struct Batch {
+    GLenum mode = GL_TRIANGLES;
+    bool textured = false;  // stage 0 has a texture
+    Surface* slots[kSlotCount] = {};
+    uint32_t slotCount = 0;
+    uint32_t blendEnable = 0, srcBlend = 0, destBlend = 0;  // the first draw's blend
+    bool mergeable = false;    // the first draw's blend can be premultiplied
+    uint32_t blendBits = 0;    // and its factors as the shader takes them
+    bool premultiply = false;  // the factors differ: each vertex carries its own
+};
+
 struct DeviceImpl {
     Device* self = nullptr;
     Surface* target = nullptr;
@@ -220,7 +298,8 @@ struct DeviceImpl {
     DeviceStats stats;
     std::vector<DeviceCall>* log = nullptr;
     std::vector<Vtx> pending;
-    GLenum pendingMode = GL_TRIANGLES;
+    Batch batch;
+    std::vector<Vtx> tris, lineQuads, lines, points;  // one draw's vertices, kept to save allocations
     DeviceImpl* prevDev = nullptr;
     DeviceImpl* nextDev = nullptr;
 
@@ -228,6 +307,8 @@ struct DeviceImpl {
         if (log) log->push_back(DeviceCall{k, a, b, c, d});
     }
     int Flush();
+    void ClearBatch();
+    uint32_t Prepare(GLenum mode, size_t count);
 };
 
 namespace {
@@ -235,6 +316,20 @@ DeviceImpl* g_devices = nullptr;
 constexpr size_t kMaxPending = 1 << 16;
 // Lines drawn as quads: triangles that culling never drops.
 constexpr GLenum kLineQuads = 0x10000;
+
+// The blend factors of the render states as the shader's premultiplied output takes them: source
+// one or source alpha, destination zero, one or one minus source alpha. False for other factors.
+bool PremultipliedBlend(const uint32_t* rs, uint32_t* bits) {
+    if (!rs[kRsAlphaBlendEnable]) {
+        *bits = 0;  // (one, zero)
+        return true;
+    }
+    const uint32_t src = rs[kRsSrcBlend], dst = rs[kRsDestBlend];
+    if (src != kBlendOne && src != kBlendSrcAlpha) return false;
+    if (dst != kBlendZero && dst != kBlendOne && dst != kBlendInvSrcAlpha) return false;
+    *bits = (src == kBlendSrcAlpha ? 1u : 0u) << 4 | (dst == kBlendZero ? 0u : dst == kBlendOne ? 1u : 2u) << 5;
+    return true;
+}
 }  // namespace
 
 void FlushAllDevices() {
@@ -242,55 +337,139 @@ void FlushAllDevices() {
 }
 
 void DropDeviceGlObjects() {
-    for (DeviceImpl* d = g_devices; d; d = d->nextDev) d->pending.clear();
+    for (DeviceImpl* d = g_devices; d; d = d->nextDev) d->ClearBatch();
     Shared& s = g_shared;
-    if (s.program) gl::f.DeleteProgram(s.program);
+    for (auto& [k, p] : s.programs) gl::f.DeleteProgram(p.id);
+    if (s.vertexShader) gl::f.DeleteShader(s.vertexShader);
     if (s.vbo) gl::f.DeleteBuffers(1, &s.vbo);
     if (s.vao) gl::f.DeleteVertexArrays(1, &s.vao);
     for (auto& [k, v] : s.samplers) gl::f.DeleteSamplers(1, &v);
     g_shared = Shared{};
 }
 
+void DeviceImpl::ClearBatch() {
+    pending.clear();
+    for (uint32_t i = 0; i < batch.slotCount; ++i) batch.slots[i]->Release();
+    batch = Batch{};
+}
+
+// Makes room for a draw of count vertices with the current states: the queued batch takes it, or
+// is drawn first. Returns the draw's bits for its vertices.
+uint32_t DeviceImpl::Prepare(GLenum mode, size_t count) {
+    uint32_t blendBits = 0;
+    const bool mergeable = target->Format().aMask == 0 && PremultipliedBlend(rs, &blendBits);
+    Surface* texture = tex[0] && tex[0]->state() != target->state() ? tex[0] : nullptr;
+    auto slotOf = [this](Surface* t) {
+        for (uint32_t i = 0; i < batch.slotCount; ++i)
+            if (batch.slots[i] == t) return int(i);
+        return -1;
+    };
+    if (!pending.empty()) {
+        bool joins = batch.mode == mode && pending.size() + count <= kMaxPending &&
+                     (texture != nullptr) == batch.textured &&
+                     (!texture || slotOf(texture) >= 0 || batch.slotCount < kSlotCount);
+        const bool sameBlend = rs[kRsAlphaBlendEnable] == batch.blendEnable &&
+                               (!batch.blendEnable ||
+                                (rs[kRsSrcBlend] == batch.srcBlend && rs[kRsDestBlend] == batch.destBlend));
+        if (batch.premultiply) joins = joins && mergeable;
+        else if (!sameBlend) joins = joins && mergeable && batch.mergeable;
+        if (joins && !batch.premultiply && !sameBlend) {
+            // The first draw of other factors: the queued vertices take the batch's first factors.
+            batch.premultiply = true;
+            for (Vtx& v : pending) v.draw |= batch.blendBits;
+        }
+        if (!joins) Flush();
+    }
+    if (pending.empty()) {
+        batch.mode = mode;
+        batch.textured = texture != nullptr;
+        batch.blendEnable = rs[kRsAlphaBlendEnable];
+        batch.srcBlend = rs[kRsSrcBlend];
+        batch.destBlend = rs[kRsDestBlend];
+        batch.mergeable = mergeable;
+        batch.blendBits = blendBits;
+        batch.premultiply = false;
+    }
+    uint32_t slot = 0;
+    if (texture) {
+        const int found = slotOf(texture);
+        if (found >= 0) {
+            slot = uint32_t(found);
+        } else {
+            texture->AddRef();
+            slot = batch.slotCount;
+            batch.slots[batch.slotCount++] = texture;
+        }
+    }
+    return slot | (batch.premultiply ? blendBits : 0u);
+}
+
 int DeviceImpl::Flush() {
     if (pending.empty()) return kOk;
     if (!MakeCurrent() || !EnsureShared()) {
-        pending.clear();
+        ClearBatch();
         return kErrNotReady;
     }
     SurfaceState* t = target->state();
     if (SurfaceEnsureFbo(t) != kOk) {
-        pending.clear();
+        ClearBatch();
         return kErrGl;
     }
-    const Shared& sh = g_shared;
     const int32_t tw = int32_t(t->desc.width), th = int32_t(t->desc.height);
 
-    // Textures first: uploads bind GL_TEXTURE_2D on the active unit.
-    int hasTex[4] = {}, keyMode[4] = {}, rgbOnly[4] = {}, coord[4] = {};
-    float key[16] = {};
+    ProgramKey key;
     for (int i = 0; i < 4; ++i) {
-        coord[i] = int(tss[i][kTssTexCoordIndex]);
-        if (!tex[i]) continue;
-        SurfaceState* s = tex[i]->state();
-        if (s == t || SurfaceUpload(s) != kOk) continue;  // a target cannot be read while drawn into
-        hasTex[i] = 1;
-        rgbOnly[i] = s->desc.format.aMask == 0;
+        const uint32_t* st = tss[i];
+        const uint32_t v[7] = {st[kTssColorOp], st[kTssColorArg1], st[kTssColorArg2], st[kTssAlphaOp],
+                               st[kTssAlphaArg1], st[kTssAlphaArg2], st[kTssTexCoordIndex]};
+        for (int j = 0; j < 7; ++j) key.stages[i][j] = uint8_t(v[j]);
+    }
+    key.slots = uint8_t(batch.slotCount);
+    key.stages[0][7] = batch.textured;
+    key.flat = rs[kRsShadeMode] == kShadeFlat;
+    key.colorKey = rs[kRsColorKeyEnable] != 0;
+    key.alphaTest = rs[kRsAlphaTestEnable] != 0;
+    key.alphaFunc = key.alphaTest ? uint8_t(rs[kRsAlphaFunc]) : 0;
+    key.premultiply = batch.premultiply;
+
+    // Textures first: uploads bind GL_TEXTURE_2D on the active unit. Units 0..7 hold the stage-0
+    // slots, 8..10 the textures of stages 1 to 3.
+    Surface* units[kUnitCount] = {};
+    for (uint32_t i = 0; i < batch.slotCount; ++i) units[i] = batch.slots[i];
+    for (int i = 1; i < 4; ++i)
+        if (tex[i] && tex[i]->state() != t) units[kSlotCount + i - 1] = tex[i];  // a target cannot be read while drawn into
+    int keyMode[kUnitCount] = {}, rgbOnly[kUnitCount] = {};
+    float keyColor[kUnitCount * 4] = {};
+    for (int u = 0; u < kUnitCount; ++u) {
+        if (!units[u]) continue;
+        SurfaceState* s = units[u]->state();
+        if (SurfaceUpload(s) != kOk) {
+            units[u] = nullptr;
+            continue;
+        }
+        if (u >= kSlotCount) key.stages[u - kSlotCount + 1][7] = 1;
+        rgbOnly[u] = s->desc.format.aMask == 0;
         if (s->hasKey) {
-            keyMode[i] = rgbOnly[i] && s->keyMarked ? 1 : 2;
+            keyMode[u] = rgbOnly[u] && s->keyMarked ? 1 : 2;
             const uint32_t k = DecodePixel(s->desc.format, s->key.low);
-            key[i * 4 + 0] = float((k >> 16) & 0xFF) / 255.0f;
-            key[i * 4 + 1] = float((k >> 8) & 0xFF) / 255.0f;
-            key[i * 4 + 2] = float(k & 0xFF) / 255.0f;
-            key[i * 4 + 3] = rgbOnly[i] ? 1.0f : float(k >> 24) / 255.0f;
+            keyColor[u * 4 + 0] = float((k >> 16) & 0xFF) / 255.0f;
+            keyColor[u * 4 + 1] = float((k >> 8) & 0xFF) / 255.0f;
+            keyColor[u * 4 + 2] = float(k & 0xFF) / 255.0f;
+            keyColor[u * 4 + 3] = rgbOnly[u] ? 1.0f : float(k >> 24) / 255.0f;
         }
     }
-    for (int i = 0; i < 4; ++i) {
-        gl::f.ActiveTexture(GL_TEXTURE0 + GLenum(i));
-        gl::f.BindTexture(GL_TEXTURE_2D, hasTex[i] ? tex[i]->state()->tex : 0);
-        gl::f.BindSampler(GLuint(i), hasTex[i] ? Sampler(tss[i][kTssMagFilter], tss[i][kTssMinFilter],
-                                                         tss[i][kTssAddressU], tss[i][kTssAddressV],
-                                                         tss[i][kTssBorderColor])
-                                               : 0);
+    const Program* prog = GetProgram(key);
+    if (!prog) {
+        ClearBatch();
+        return kErrGl;
+    }
+    for (int u = 0; u < kUnitCount; ++u) {
+        const uint32_t* st = tss[u < kSlotCount ? 0 : u - kSlotCount + 1];
+        gl::f.ActiveTexture(GL_TEXTURE0 + GLenum(u));
+        gl::f.BindTexture(GL_TEXTURE_2D, units[u] ? units[u]->state()->tex : 0);
+        gl::f.BindSampler(GLuint(u), units[u] ? Sampler(st[kTssMagFilter], st[kTssMinFilter], st[kTssAddressU],
+                                                        st[kTssAddressV], st[kTssBorderColor])
+                                              : 0);
     }
     gl::f.ActiveTexture(GL_TEXTURE0);
 
@@ -305,7 +484,8 @@ int DeviceImpl::Flush() {
     gl::f.Scissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
     gl::f.Disable(GL_DITHER);
     gl::f.Enable(GL_DEPTH_CLAMP);
-    gl::f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // A target without alpha keeps the opaque alpha of its upload, so it reads as opaque.
+    gl::f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, t->desc.format.aMask ? GL_TRUE : GL_FALSE);
     gl::f.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
 
     if (rs[kRsZEnable] && SurfaceEnsureDepth(t) == kOk) {
@@ -316,15 +496,20 @@ int DeviceImpl::Flush() {
     } else {
         gl::f.Disable(GL_DEPTH_TEST);
     }
-    if (rs[kRsAlphaBlendEnable]) {
+    if (batch.premultiply) {
         gl::f.Enable(GL_BLEND);
         gl::f.BlendEquation(GL_FUNC_ADD);
-        gl::f.BlendFunc(GlBlend(rs[kRsSrcBlend]), GlBlend(rs[kRsDestBlend]));
+        gl::f.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else if (batch.blendEnable) {
+        gl::f.Enable(GL_BLEND);
+        gl::f.BlendEquation(GL_FUNC_ADD);
+        const bool alpha = t->desc.format.aMask != 0;
+        gl::f.BlendFunc(GlBlend(batch.srcBlend, alpha), GlBlend(batch.destBlend, alpha));
     } else {
         gl::f.Disable(GL_BLEND);
     }
     // Counter-clockwise on a y-down screen is a negative area, which GL (y up) calls clockwise.
-    if (rs[kRsCullMode] == kCullNone || pendingMode == kLineQuads) {
+    if (rs[kRsCullMode] == kCullNone || batch.mode == kLineQuads) {
         gl::f.Disable(GL_CULL_FACE);
     } else {
         gl::f.Enable(GL_CULL_FACE);
@@ -332,42 +517,21 @@ int DeviceImpl::Flush() {
         gl::f.CullFace(rs[kRsCullMode] == kCullCcw ? GL_BACK : GL_FRONT);
     }
 
-    gl::f.UseProgram(sh.program);
-    gl::f.Uniform2f(sh.uTarget, float(tw), float(th));
+    gl::f.UseProgram(prog->id);
+    gl::f.Uniform2f(prog->uTarget, float(tw), float(th));
     const uint32_t tf = rs[kRsTextureFactor];
-    gl::f.Uniform4f(sh.uFactor, float((tf >> 16) & 0xFF) / 255.0f, float((tf >> 8) & 0xFF) / 255.0f,
+    gl::f.Uniform4f(prog->uFactor, float((tf >> 16) & 0xFF) / 255.0f, float((tf >> 8) & 0xFF) / 255.0f,
                     float(tf & 0xFF) / 255.0f, float(tf >> 24) / 255.0f);
-    gl::f.Uniform1i(sh.uFlat, rs[kRsShadeMode] == kShadeFlat);
-    gl::f.Uniform1i(sh.uColorKey, int(rs[kRsColorKeyEnable]));
-    gl::f.Uniform1i(sh.uAlphaTest, int(rs[kRsAlphaTestEnable]));
-    gl::f.Uniform1i(sh.uAlphaFunc, int(rs[kRsAlphaFunc]));
-    gl::f.Uniform1i(sh.uAlphaRef, int(rs[kRsAlphaRef]));
-    int v[6][4];
-    for (int i = 0; i < 4; ++i) {
-        v[0][i] = int(tss[i][kTssColorOp]);
-        v[1][i] = int(tss[i][kTssColorArg1]);
-        v[2][i] = int(tss[i][kTssColorArg2]);
-        v[3][i] = int(tss[i][kTssAlphaOp]);
-        v[4][i] = int(tss[i][kTssAlphaArg1]);
-        v[5][i] = int(tss[i][kTssAlphaArg2]);
-    }
-    gl::f.Uniform1iv(sh.uColorOp, 4, v[0]);
-    gl::f.Uniform1iv(sh.uColorArg1, 4, v[1]);
-    gl::f.Uniform1iv(sh.uColorArg2, 4, v[2]);
-    gl::f.Uniform1iv(sh.uAlphaOp, 4, v[3]);
-    gl::f.Uniform1iv(sh.uAlphaArg1, 4, v[4]);
-    gl::f.Uniform1iv(sh.uAlphaArg2, 4, v[5]);
-    gl::f.Uniform1iv(sh.uCoord, 4, coord);
-    gl::f.Uniform1iv(sh.uHasTex, 4, hasTex);
-    gl::f.Uniform1iv(sh.uKeyMode, 4, keyMode);
-    gl::f.Uniform1iv(sh.uRgbOnly, 4, rgbOnly);
-    gl::f.Uniform4fv(sh.uKey, 4, key);
+    gl::f.Uniform1i(prog->uAlphaRef, int(rs[kRsAlphaRef]));
+    gl::f.Uniform1iv(prog->uKeyMode, kUnitCount, keyMode);
+    gl::f.Uniform1iv(prog->uRgbOnly, kUnitCount, rgbOnly);
+    gl::f.Uniform4fv(prog->uKey, kUnitCount, keyColor);
 
-    gl::f.BindVertexArray(sh.vao);
-    gl::f.BindBuffer(GL_ARRAY_BUFFER, sh.vbo);
+    gl::f.BindVertexArray(g_shared.vao);
+    gl::f.BindBuffer(GL_ARRAY_BUFFER, g_shared.vbo);
     gl::f.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(pending.size() * sizeof(Vtx)), pending.data(), GL_STREAM_DRAW);
-    gl::f.DrawArrays(pendingMode == kLineQuads ? GL_TRIANGLES : pendingMode, 0, GLsizei(pending.size()));
-    pending.clear();
+    gl::f.DrawArrays(batch.mode == kLineQuads ? GL_TRIANGLES : batch.mode, 0, GLsizei(pending.size()));
+    ClearBatch();
     SurfaceMarkDrawn(t);
     ++stats.glDraws;
     return kOk;
@@ -547,7 +711,8 @@ int Device::SetRenderState(RenderState st, uint32_t value) {
     d->Log(DeviceCall::RenderState, st, value);
     if (st >= kRsCount || !ValidRenderState(st, value)) return kErrInvalidParams;
     if (d->rs[st] == value) return kOk;
-    d->Flush();
+    // The blend may differ from draw to draw within a batch (DeviceImpl::Prepare decides).
+    if (st != kRsAlphaBlendEnable && st != kRsSrcBlend && st != kRsDestBlend) d->Flush();
     d->rs[st] = value;
     return kOk;
 }
@@ -590,7 +755,8 @@ int Device::SetTexture(uint32_t stage, Surface* texture) {
     if (stage >= 4) return kErrInvalidParams;
     if (texture && !(texture->Caps() & kCapsTexture)) return kErrInvalidParams;
     if (d->tex[stage] == texture) return kOk;
-    d->Flush();
+    // Stage 0's texture may differ from draw to draw within a batch (DeviceImpl::Prepare decides).
+    if (stage != 0) d->Flush();
     if (texture) texture->AddRef();
     if (d->tex[stage]) d->tex[stage]->Release();
     d->tex[stage] = texture;
@@ -678,7 +844,8 @@ int Append(DeviceImpl* d, PrimitiveType type, const uint8_t* base, const Layout&
         for (uint32_t i = 0; i < n; ++i)
             if (idx[i] >= vertexCount) return kErrInvalidParams;
     const bool flat = d->rs[kRsShadeMode] == kShadeFlat;
-    std::vector<Vtx> tris, lineQuads, lines, points;
+    std::vector<Vtx>&tris = d->tris, &lineQuads = d->lineQuads, &lines = d->lines, &points = d->points;
+    tris.clear(), lineQuads.clear(), lines.clear(), points.clear();
     switch (type) {
     case kPtTriangleList:
         for (uint32_t i = 0; i + 2 < n; i += 3) tris.insert(tris.end(), {vert(i), vert(i + 1), vert(i + 2)});
@@ -709,10 +876,10 @@ int Append(DeviceImpl* d, PrimitiveType type, const uint8_t* base, const Layout&
         break;
     default: return kErrInvalidParams;
     }
-    auto add = [d](GLenum mode, const std::vector<Vtx>& v) {
+    auto add = [d](GLenum mode, std::vector<Vtx>& v) {
         if (v.empty()) return;
-        if (!d->pending.empty() && (d->pendingMode != mode || d->pending.size() + v.size() > kMaxPending)) d->Flush();
-        d->pendingMode = mode;
+        const uint32_t bits = d->Prepare(mode, v.size());
+        for (Vtx& x : v) x.draw = bits;
         d->pending.insert(d->pending.end(), v.begin(), v.end());
     };
     add(GL_TRIANGLES, tris);
@@ -763,6 +930,7 @@ int Device::PresentToWindow(Surface* target) {
     gl::f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl::f.DrawBuffer(GL_BACK);
     gl::f.Disable(GL_SCISSOR_TEST);
+    gl::f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // Surface row 0 is GL row 0; the window shows row 0 at the top.
     gl::f.BlitFramebuffer(0, 0, GLint(s->desc.width), GLint(s->desc.height), 0, wh, ww, 0, GL_COLOR_BUFFER_BIT,
                           GL_LINEAR);

@@ -24,32 +24,52 @@ PixelFormat Rgb(uint32_t bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     return f;
 }
 
-// Widens the field of mask in raw to 8 bits.
-inline uint32_t Widen(uint32_t raw, uint32_t mask) {
-    if (mask == 0) return 0;
-    const int shift = std::countr_zero(mask);
-    const int bits = std::popcount(mask);
-    const uint32_t v = (raw & mask) >> shift;
-    if (bits >= 8) return v >> (bits - 8);
+// One colour field of a format: where it lies and how wide it is.
+struct Field {
+    uint32_t mask = 0;
+    int shift = 0, bits = 0;
+    explicit Field(uint32_t m) : mask(m), shift(m ? std::countr_zero(m) : 0), bits(std::popcount(m)) {}
+};
+
+// The four fields of a format, worked out once for a row of pixels.
+struct Fields {
+    Field a, r, g, b;
+    explicit Fields(const PixelFormat& f) : a(f.aMask), r(f.rMask), g(f.gMask), b(f.bMask) {}
+};
+
+// Widens the field in raw to 8 bits.
+inline uint32_t Widen(uint32_t raw, const Field& f) {
+    if (f.mask == 0) return 0;
+    const uint32_t v = (raw & f.mask) >> f.shift;
+    if (f.bits >= 8) return v >> (f.bits - 8);
     uint32_t out = 0;
-    for (int pos = 8 - bits; pos > -bits; pos -= bits) out |= pos >= 0 ? v << pos : v >> -pos;
+    for (int pos = 8 - f.bits; pos > -f.bits; pos -= f.bits) out |= pos >= 0 ? v << pos : v >> -pos;
     return out & 0xFF;
 }
 
-// Narrows an 8-bit value into the field of mask, rounding to the nearest step.
-inline uint32_t Narrow(uint32_t v8, uint32_t mask) {
-    if (mask == 0) return 0;
-    const int shift = std::countr_zero(mask);
-    const int bits = std::popcount(mask);
+// Narrows an 8-bit value into the field, rounding to the nearest step.
+inline uint32_t Narrow(uint32_t v8, const Field& f) {
+    if (f.mask == 0) return 0;
     uint32_t v;
-    if (bits >= 8)
-        v = v8 << (bits - 8);
+    if (f.bits >= 8)
+        v = v8 << (f.bits - 8);
     else {
-        const uint32_t top = (1u << bits) - 1;
+        const uint32_t top = (1u << f.bits) - 1;
         v = (v8 * top + 127) / 255;
     }
-    return (v << shift) & mask;
+    return (v << f.shift) & f.mask;
 }
+
+inline uint32_t Decode(const Fields& f, uint32_t raw) {
+    const uint32_t a = f.a.mask ? Widen(raw, f.a) : 0xFF;
+    return a << 24 | Widen(raw, f.r) << 16 | Widen(raw, f.g) << 8 | Widen(raw, f.b);
+}
+
+inline uint32_t Encode(const Fields& f, uint32_t argb) {
+    return Narrow(argb >> 24, f.a) | Narrow((argb >> 16) & 0xFF, f.r) | Narrow((argb >> 8) & 0xFF, f.g) |
+           Narrow(argb & 0xFF, f.b);
+}
+
 }  // namespace
 
 PixelFormat FormatR5G6B5() { return Rgb(16, 0xF800, 0x07E0, 0x001F, 0); }
@@ -66,15 +86,9 @@ PixelFormat FormatZ16() {
     return f;
 }
 
-uint32_t DecodePixel(const PixelFormat& f, uint32_t raw) {
-    const uint32_t a = f.aMask ? Widen(raw, f.aMask) : 0xFF;
-    return a << 24 | Widen(raw, f.rMask) << 16 | Widen(raw, f.gMask) << 8 | Widen(raw, f.bMask);
-}
+uint32_t DecodePixel(const PixelFormat& f, uint32_t raw) { return Decode(Fields(f), raw); }
 
-uint32_t EncodePixel(const PixelFormat& f, uint32_t argb) {
-    return Narrow(argb >> 24, f.aMask) | Narrow((argb >> 16) & 0xFF, f.rMask) |
-           Narrow((argb >> 8) & 0xFF, f.gMask) | Narrow(argb & 0xFF, f.bMask);
-}
+uint32_t EncodePixel(const PixelFormat& f, uint32_t argb) { return Encode(Fields(f), argb); }
 
 uint32_t ReadRaw(const uint8_t* p, uint32_t bpp) {
     uint32_t v = 0;
@@ -86,13 +100,14 @@ void WriteRaw(uint8_t* p, uint32_t bpp, uint32_t v) { std::memcpy(p, &v, bpp); }
 
 void DecodeRow(const PixelFormat& f, const uint8_t* src, uint32_t* dst, uint32_t n) {
     const uint32_t bpp = f.bitCount / 8;
-    if (bpp == 4 && f.rMask == 0x00FF0000 && f.gMask == 0x0000FF00 && f.bMask == 0x000000FF) {
+    if (IsWordFormat(f)) {
         std::memcpy(dst, src, n * 4u);
         if (f.aMask != 0xFF000000)
             for (uint32_t i = 0; i < n; ++i) dst[i] |= 0xFF000000u;
         return;
     }
-    for (uint32_t i = 0; i < n; ++i) dst[i] = DecodePixel(f, ReadRaw(src + i * bpp, bpp));
+    const Fields fields(f);
+    for (uint32_t i = 0; i < n; ++i) dst[i] = Decode(fields, ReadRaw(src + i * bpp, bpp));
 }
 
 void EncodeRow(const PixelFormat& f, const uint32_t* src, uint8_t* dst, uint32_t n) {
@@ -100,16 +115,30 @@ void EncodeRow(const PixelFormat& f, const uint32_t* src, uint8_t* dst, uint32_t
     // Bits that belong to no channel keep what the memory held.
     const uint32_t used = f.rMask | f.gMask | f.bMask | f.aMask;
     const uint32_t spare = (bpp == 4 ? 0xFFFFFFFFu : (1u << (bpp * 8)) - 1) & ~used;
-    if (bpp == 4 && f.rMask == 0x00FF0000 && f.gMask == 0x0000FF00 && f.bMask == 0x000000FF &&
-        f.aMask == 0xFF000000) {
-        std::memcpy(dst, src, n * 4u);
+    if (IsWordFormat(f)) {
+        if (!spare) {
+            std::memcpy(dst, src, n * 4u);
+            return;
+        }
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t old;
+            std::memcpy(&old, dst + i * 4, 4);
+            const uint32_t v = (src[i] & ~spare) | (old & spare);
+            std::memcpy(dst + i * 4, &v, 4);
+        }
         return;
     }
+    const Fields fields(f);
     for (uint32_t i = 0; i < n; ++i) {
         uint8_t* p = dst + i * bpp;
         const uint32_t keep = spare ? ReadRaw(p, bpp) & spare : 0;
-        WriteRaw(p, bpp, EncodePixel(f, src[i]) | keep);
+        WriteRaw(p, bpp, Encode(fields, src[i]) | keep);
     }
+}
+
+bool IsWordFormat(const PixelFormat& f) {
+    return f.bitCount == 32 && f.rMask == 0x00FF0000 && f.gMask == 0x0000FF00 && f.bMask == 0x000000FF &&
+           (f.aMask == 0 || f.aMask == 0xFF000000);
 }
 
 bool IsRenderTargetFormat(const PixelFormat& f) {

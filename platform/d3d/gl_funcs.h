@@ -31,6 +31,7 @@ namespace d3d::gl {
     X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                                                        \
     X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                                                  \
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                                                  \
+    X(PFNGLGETTEXLEVELPARAMETERIVPROC, GetTexLevelParameteriv)                                                \
     X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                                                  \
     X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                                              \
     X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                                                        \
@@ -51,6 +52,7 @@ namespace d3d::gl {
     X(PFNGLBINDBUFFERPROC, BindBuffer)                                                                        \
     X(PFNGLBUFFERDATAPROC, BufferData)                                                                        \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                                                      \
+    X(PFNGLVERTEXATTRIBIPOINTERPROC, VertexAttribIPointer)                                                    \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                                              \
     X(PFNGLCREATESHADERPROC, CreateShader)                                                                    \
     X(PFNGLSHADERSOURCEPROC, ShaderSource)                                                                    \
@@ -63,6 +65,7 @@ namespace d3d::gl {
     X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                                                    \
     X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                                                          \
     X(PFNGLDELETESHADERPROC, DeleteShader)                                                                    \
+    X(PFNGLDETACHSHADERPROC, DetachShader)                                                                    \
     X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                                                                  \
     X(PFNGLUSEPROGRAMPROC, UseProgram)                                                                        \
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                                        \

@@ -34,6 +34,7 @@ struct SurfaceState {
     Rect dirty;
     bool gpuNewer = false;
     bool keyMarked = false;  // the last upload gave keyed texels alpha 0 (formats without alpha)
+    bool alphaHoldsSpare = false;  // formats without alpha: the texture's alpha is the memory's spare byte
 
     SurfaceState* prev = nullptr;
     SurfaceState* next = nullptr;
@@ -58,6 +59,9 @@ int SurfaceReadBack(SurfaceState* s);   // CPU pixels hold the newer GPU pixels
 void SurfaceMarkDrawn(SurfaceState* s);
 void SurfaceNoteDirty(SurfaceState* s, const Rect& r);
 bool IsRenderTargetFormat(const PixelFormat& f);
+// 32-bit formats with red, green and blue in bytes 2, 1 and 0 and alpha, if any, in byte 3: GL's
+// BGRA words.
+bool IsWordFormat(const PixelFormat& f);
 
 // Devices (device.cpp): draws every queued batch, so that surfaces can be touched.
 void FlushAllDevices();

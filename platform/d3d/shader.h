@@ -1,5 +1,7 @@
-// The one shader pair of the 3D device: pre-transformed vertices in render-target pixels, and a
-// fragment stage that interprets up to four texture stages, the colour key and the alpha test.
+// The shaders of the 3D device: pre-transformed vertices in render-target pixels, and a fragment
+// stage that interprets up to four texture stages, the colour key and the alpha test. The fixed
+// part below is completed per combination of stage operations (device.cpp), so the compiled code
+// holds no branches on settings that are constant over a batch.
 #pragma once
 
 namespace d3d {
@@ -10,6 +12,7 @@ layout(location = 1) in vec4 aDiffuse;
 layout(location = 2) in vec4 aSpecular;
 layout(location = 3) in vec2 aTex0;
 layout(location = 4) in vec2 aTex1;
+layout(location = 5) in uint aDraw;
 uniform vec2 uTarget;
 out vec4 vDiffuse;
 flat out vec4 vDiffuseFlat;
@@ -17,6 +20,7 @@ out vec4 vSpecular;
 flat out vec4 vSpecularFlat;
 out vec2 vTex0;
 out vec2 vTex1;
+flat out uint vDraw;
 void main() {
     // Pixel centres lie on whole numbers here and on halves in GL; the 1/64 nudge keeps edges
     // that fall on pixel centres off the centres, so coverage never depends on a tie rule.
@@ -29,47 +33,52 @@ void main() {
     vSpecularFlat = aSpecular;
     vTex0 = aTex0;
     vTex1 = aTex1;
+    vDraw = aDraw;
 }
 )";
 
-inline constexpr const char* kFragmentShader = R"(#version 330 core
+// Texture units: stage 0 has one unit per texture of the batch (uSlot0..7, the vertex's slot picks
+// one), stages 1 to 3 have uStage1..3. The per-unit texture facts are indexed the same way:
+// slots 0..7, then stages 1..3 at 8..10.
+inline constexpr int kSlotCount = 8;
+inline constexpr int kUnitCount = kSlotCount + 3;
+
+// vDraw: bits 0-3 the stage-0 slot; bit 4 the source factor is the source alpha (else one); bits
+// 5-6 the destination factor 0 zero, 1 one, 2 one minus the source alpha. The factors are used
+// when the batch blends with (one, one minus source alpha) for all of them.
+inline constexpr const char* kFragmentCommon = R"(#version 330 core
 in vec4 vDiffuse;
 flat in vec4 vDiffuseFlat;
 in vec4 vSpecular;
 flat in vec4 vSpecularFlat;
 in vec2 vTex0;
 in vec2 vTex1;
-uniform sampler2D uTex0;
-uniform sampler2D uTex1;
-uniform sampler2D uTex2;
-uniform sampler2D uTex3;
-uniform int uColorOp[4];
-uniform int uColorArg1[4];
-uniform int uColorArg2[4];
-uniform int uAlphaOp[4];
-uniform int uAlphaArg1[4];
-uniform int uAlphaArg2[4];
-uniform int uCoord[4];
-uniform int uHasTex[4];
-uniform int uKeyMode[4];
-uniform int uRgbOnly[4];
-uniform vec4 uKey[4];
+flat in uint vDraw;
+uniform sampler2D uSlot0, uSlot1, uSlot2, uSlot3, uSlot4, uSlot5, uSlot6, uSlot7;
+uniform sampler2D uStage1, uStage2, uStage3;
+uniform int uKeyMode[11];
+uniform int uRgbOnly[11];
+uniform vec4 uKey[11];
 uniform vec4 uFactor;
-uniform int uFlat;
-uniform int uColorKey;
-uniform int uAlphaTest;
-uniform int uAlphaFunc;
 uniform int uAlphaRef;
 out vec4 oColor;
 
 // Each stage's result is held in 8 bits, as in a fixed-function pipeline.
 vec4 q(vec4 v) { return floor(clamp(v, 0.0, 1.0) * 255.0 + 0.5) / 255.0; }
 
-vec4 sampleStage(int i, vec2 tc) {
-    if (i == 0) return texture(uTex0, tc);
-    if (i == 1) return texture(uTex1, tc);
-    if (i == 2) return texture(uTex2, tc);
-    return texture(uTex3, tc);
+// A sampled texel: keyed texels end the fragment when the colour key is on; formats without
+// alpha read as opaque (their texture's alpha holds a key mark or nothing of meaning).
+vec4 texel(vec4 s, int unit, bool colorKey) {
+    bool rgbOnly = uRgbOnly[unit] != 0;
+    if (colorKey) {
+        bool keyed = false;
+        if (uKeyMode[unit] == 1) keyed = s.a < 0.5;
+        else if (uKeyMode[unit] == 2)
+            keyed = all(lessThan(abs(vec4(s.rgb, rgbOnly ? 1.0 : s.a) - uKey[unit]), vec4(0.5 / 255.0)));
+        if (keyed) discard;
+    }
+    if (rgbOnly) s.a = 1.0;
+    return s;
 }
 
 vec4 pick(int a, vec4 cur, vec4 tex, bool hasTex, vec4 dif, vec4 spec) {
@@ -95,6 +104,13 @@ vec4 op(int o, vec4 a, vec4 b) {
     return a;
 }
 
+vec4 stage(int cop, int ca1, int ca2, int aop, int aa1, int aa2, vec4 cur, vec4 t, bool has, vec4 dif, vec4 spec) {
+    vec4 c = op(cop, pick(ca1, cur, t, has, dif, spec), pick(ca2, cur, t, has, dif, spec));
+    float a = cur.a;
+    if (aop != 1) a = op(aop, pick(aa1, cur, t, has, dif, spec), pick(aa2, cur, t, has, dif, spec)).a;
+    return q(vec4(c.rgb, a));
+}
+
 bool cmp(int f, int a, int ref) {
     if (f == 1) return false;
     if (f == 2) return a < ref;
@@ -106,36 +122,9 @@ bool cmp(int f, int a, int ref) {
     return true;
 }
 
-void main() {
-    vec4 dif = uFlat != 0 ? vDiffuseFlat : vDiffuse;
-    vec4 spec = uFlat != 0 ? vSpecularFlat : vSpecular;
-    vec4 t[4];
-    for (int i = 0; i < 4; ++i) {
-        t[i] = vec4(0.0);
-        if (uHasTex[i] == 0) continue;
-        vec2 tc = uCoord[i] == 0 ? vTex0 : (uCoord[i] == 1 ? vTex1 : vec2(0.0));
-        vec4 s = sampleStage(i, tc);
-        bool keyed = false;
-        if (uKeyMode[i] == 1) keyed = s.a < 0.5;
-        else if (uKeyMode[i] == 2) keyed = all(lessThan(abs(s - uKey[i]), vec4(0.5 / 255.0)));
-        if (uColorKey != 0 && keyed) discard;
-        if (uRgbOnly[i] != 0) s.a = 1.0;
-        t[i] = s;
-    }
-    vec4 cur = dif;
-    for (int i = 0; i < 4; ++i) {
-        if (uColorOp[i] == 1) break;
-        bool has = uHasTex[i] != 0;
-        vec4 c = op(uColorOp[i], pick(uColorArg1[i], cur, t[i], has, dif, spec),
-                    pick(uColorArg2[i], cur, t[i], has, dif, spec));
-        float a = cur.a;
-        if (uAlphaOp[i] != 1)
-            a = op(uAlphaOp[i], pick(uAlphaArg1[i], cur, t[i], has, dif, spec),
-                   pick(uAlphaArg2[i], cur, t[i], has, dif, spec)).a;
-        cur = q(vec4(c.rgb, a));
-    }
-    if (uAlphaTest != 0 && !cmp(uAlphaFunc, int(floor(cur.a * 255.0 + 0.5)), uAlphaRef)) discard;
-    oColor = cur;
+vec4 premultiplied(vec4 c) {
+    uint src = (vDraw >> 4u) & 1u, dst = (vDraw >> 5u) & 3u;
+    return vec4(src != 0u ? c.rgb * c.a : c.rgb, dst == 0u ? 1.0 : (dst == 1u ? 0.0 : c.a));
 }
 )";
 

@@ -19,6 +19,13 @@ bool ValidRect(const SurfaceState* s, const Rect& r) {
            r.right <= int32_t(s->desc.width) && r.bottom <= int32_t(s->desc.height);
 }
 
+// A buffer for pixels on their way between the two sides, kept between uses (GL runs on one thread).
+std::vector<uint32_t>& Scratch(size_t n) {
+    static std::vector<uint32_t> buf;
+    if (buf.size() < n) buf.resize(n);
+    return buf;
+}
+
 bool InKey(const SurfaceState* s, uint32_t raw) { return raw >= s->key.low && raw <= s->key.high; }
 
 int ValidateDesc(const SurfaceDesc& d) {
@@ -279,27 +286,46 @@ int SurfaceUpload(SurfaceState* s) {
         gl::f.GenTextures(1, &s->tex);
         gl::f.BindTexture(GL_TEXTURE_2D, s->tex);
         gl::f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        gl::f.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(s->desc.width), GLsizei(s->desc.height), 0, GL_BGRA,
-                         GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+        // Unsized, so that GL may keep the texels as BGRA words and uploads and reads are copies;
+        // sized when that would give less than 8 bits a channel.
+        for (GLint internal : {GL_RGBA, GL_RGBA8}) {
+            gl::f.TexImage2D(GL_TEXTURE_2D, 0, internal, GLsizei(s->desc.width), GLsizei(s->desc.height), 0, GL_BGRA,
+                             GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+            GLint bits[4] = {};
+            const GLenum sizes[4] = {GL_TEXTURE_RED_SIZE, GL_TEXTURE_GREEN_SIZE, GL_TEXTURE_BLUE_SIZE, GL_TEXTURE_ALPHA_SIZE};
+            for (int i = 0; i < 4; ++i) gl::f.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, sizes[i], &bits[i]);
+            if (bits[0] == 8 && bits[1] == 8 && bits[2] == 8 && bits[3] == 8) break;
+        }
         s->gpuValid = false;
     }
     if (s->gpuValid && !s->cpuDirty) return kOk;
     const Rect r = s->gpuValid ? s->dirty : Whole(s);
     const uint32_t w = uint32_t(r.right - r.left), h = uint32_t(r.bottom - r.top);
     const bool mark = s->hasKey && s->desc.format.aMask == 0;
-    std::vector<uint32_t> buf(size_t(w) * h);
-    for (uint32_t y = 0; y < h; ++y) {
-        const uint8_t* src = s->pixels + size_t(r.top + y) * s->pitch + size_t(r.left) * s->bytesPerPixel;
-        uint32_t* dst = &buf[size_t(y) * w];
-        DecodeRow(s->desc.format, src, dst, w);
-        if (mark)
-            for (uint32_t x = 0; x < w; ++x)
-                if (InKey(s, ReadRaw(src + x * s->bytesPerPixel, s->bytesPerPixel))) dst[x] &= 0x00FFFFFFu;
-    }
     gl::f.BindTexture(GL_TEXTURE_2D, s->tex);
     gl::f.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    gl::f.TexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, GLsizei(w), GLsizei(h), GL_BGRA,
-                        GL_UNSIGNED_INT_8_8_8_8_REV, buf.data());
+    if (IsWordFormat(s->desc.format) && !mark && s->pitch % 4 == 0) {
+        // The GL layout already: the words go up as they are, a spare top byte as the alpha, which
+        // no draw changes (the alpha of a target without alpha is masked) and a read-back restores.
+        gl::f.PixelStorei(GL_UNPACK_ROW_LENGTH, s->pitch / 4);
+        gl::f.TexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, GLsizei(w), GLsizei(h), GL_BGRA,
+                            GL_UNSIGNED_INT_8_8_8_8_REV, s->pixels + size_t(r.top) * s->pitch + size_t(r.left) * 4);
+        gl::f.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        if (r.left == 0 && r.top == 0 && w == s->desc.width && h == s->desc.height) s->alphaHoldsSpare = true;
+    } else {
+        std::vector<uint32_t>& buf = Scratch(size_t(w) * h);
+        for (uint32_t y = 0; y < h; ++y) {
+            const uint8_t* src = s->pixels + size_t(r.top + y) * s->pitch + size_t(r.left) * s->bytesPerPixel;
+            uint32_t* dst = &buf[size_t(y) * w];
+            DecodeRow(s->desc.format, src, dst, w);
+            if (mark)
+                for (uint32_t x = 0; x < w; ++x)
+                    if (InKey(s, ReadRaw(src + x * s->bytesPerPixel, s->bytesPerPixel))) dst[x] &= 0x00FFFFFFu;
+        }
+        gl::f.TexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, GLsizei(w), GLsizei(h), GL_BGRA,
+                            GL_UNSIGNED_INT_8_8_8_8_REV, buf.data());
+        s->alphaHoldsSpare = false;
+    }
     s->keyMarked = mark;
     s->gpuValid = true;
     s->cpuDirty = false;
@@ -342,13 +368,20 @@ int SurfaceReadBack(SurfaceState* s) {
     if (!s->gpuNewer) return kOk;
     if (!s->fbo || !MakeCurrent()) return kErrNotReady;
     const uint32_t w = s->desc.width, h = s->desc.height;
-    std::vector<uint32_t> buf(size_t(w) * h);
     gl::f.BindFramebuffer(GL_READ_FRAMEBUFFER, s->fbo);
     gl::f.ReadBuffer(GL_COLOR_ATTACHMENT0);
     gl::f.PixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl::f.ReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, buf.data());
+    const PixelFormat& f = s->desc.format;
+    if (IsWordFormat(f) && (f.aMask != 0 || s->alphaHoldsSpare) && s->pitch % 4 == 0) {
+        gl::f.PixelStorei(GL_PACK_ROW_LENGTH, s->pitch / 4);
+        gl::f.ReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, s->pixels);
+        gl::f.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    } else {
+        std::vector<uint32_t>& buf = Scratch(size_t(w) * h);
+        gl::f.ReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, buf.data());
+        for (uint32_t y = 0; y < h; ++y) EncodeRow(f, &buf[size_t(y) * w], s->pixels + size_t(y) * s->pitch, w);
+    }
     gl::f.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    for (uint32_t y = 0; y < h; ++y) EncodeRow(s->desc.format, &buf[size_t(y) * w], s->pixels + size_t(y) * s->pitch, w);
     s->gpuNewer = false;
     ++g_readBackCount;
     return kOk;
