@@ -9,6 +9,7 @@
 #include "library/graphics/d3dstate.h"
 #include "library/graphics/font.h"
 #include "library/graphics/memimg.h"
+#include "library/graphics/screen.h"
 #include "library_scene.h"
 #include "platform/d3d/d3d.h"
 #include <benchmark/benchmark.h>
@@ -66,11 +67,19 @@ void BM_DrawLineWarm(benchmark::State& state) {
     const uint32_t white = GetColorCode(255, 255, 255), red = GetColorCode(255, 0, 0);
     DrawStringWithFontHandle(0, 100, kLine, white, font, red, 0);
     const uint32_t drawsBefore = DeviceDraws();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(DrawStringWithFontHandle(0, 100, kLine, white, font, red, 0));
+    // Ten lines a frame, as a screen of text has; on Direct3D the frame ends with the device's work
+    // done and the screen's pixels back in memory (one read-back shared by the ten lines), so that
+    // no GL work is left for the next iteration.
+    constexpr int kLines = 10;
+    for (auto _ : state) {
+        for (int i = 0; i < kLines; ++i)
+            benchmark::DoNotOptimize(DrawStringWithFontHandle(0, 20 + 40 * i, kLine, white, font, red, 0));
+        if (state.range(0) == kDirect3D) FlushVertices3D();
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
     // How many batches the device handed to OpenGL for one line.
     if (state.range(0) == kDirect3D)
-        state.counters["gl_draws"] = double(DeviceDraws() - drawsBefore) / double(state.iterations());
+        state.counters["gl_draws"] = double(DeviceDraws() - drawsBefore) / double(state.iterations() * kLines);
 }
 
 // The line drawn with every character missing, the cache emptied before each drawing: against the

@@ -25,14 +25,16 @@ struct Vtx {
     uint32_t diffuse, specular;
     float u0, v0, u1, v1;
     uint32_t draw;  // the stage-0 slot and the blend factors of the draw (see the fragment shader)
+    int16_t clip[4];  // the viewport of the draw (left, top, right, bottom target pixels)
 };
-static_assert(sizeof(Vtx) == 44);
+static_assert(sizeof(Vtx) == 52);
 
 // What a fragment program is made for: everything the shader would otherwise test per fragment.
 struct ProgramKey {
     uint8_t stages[4][8] = {};  // colour op and arguments, alpha op and arguments, coordinates, textured
     uint8_t slots = 0;          // stage-0 textures in the batch
     uint8_t flat = 0, colorKey = 0, alphaTest = 0, alphaFunc = 0, premultiply = 0;
+    uint8_t clip = 0;  // the draws of the batch have different viewports: each fragment is tested
     auto operator<=>(const ProgramKey&) const = default;
 };
 
@@ -90,7 +92,8 @@ bool EnsureShared() {
     gl::f.VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vtx, u0)));
     gl::f.VertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vtx, u1)));
     gl::f.VertexAttribIPointer(5, 1, GL_UNSIGNED_INT, stride, reinterpret_cast<void*>(offsetof(Vtx, draw)));
-    for (GLuint i = 0; i < 6; ++i) gl::f.EnableVertexAttribArray(i);
+    gl::f.VertexAttribIPointer(6, 4, GL_SHORT, stride, reinterpret_cast<void*>(offsetof(Vtx, clip)));
+    for (GLuint i = 0; i < 7; ++i) gl::f.EnableVertexAttribArray(i);
     s.ready = true;
     return true;
 }
@@ -105,6 +108,10 @@ std::string FragmentSource(const ProgramKey& k) {
         return c == 0 ? "vTex0" : c == 1 ? "vTex1" : "vec2(0.0)";
     };
     src += "void main() {\n";
+    // GL's window rows count from the target's first row, as the vertices do.
+    if (k.clip)
+        src += "    if (gl_FragCoord.x < float(vClip.x) || gl_FragCoord.y < float(vClip.y) ||\n"
+               "        gl_FragCoord.x > float(vClip.z) || gl_FragCoord.y > float(vClip.w)) discard;\n";
     src += k.flat ? "    vec4 dif = vDiffuseFlat, spec = vSpecularFlat;\n" : "    vec4 dif = vDiffuse, spec = vSpecular;\n";
     src += "    vec4 t0 = vec4(0.0), t1 = vec4(0.0), t2 = vec4(0.0), t3 = vec4(0.0);\n";
     if (k.slots > 0) {
@@ -284,6 +291,8 @@ struct Batch {
     bool mergeable = false;    // the first draw's blend can be premultiplied
     uint32_t blendBits = 0;    // and its factors as the shader takes them
     bool premultiply = false;  // the factors differ: each vertex carries its own
+    Viewport vp;               // the first draw's viewport
+    bool clip = false;         // the viewports differ: each vertex carries its own
 };
 
 struct DeviceImpl {
@@ -316,6 +325,10 @@ DeviceImpl* g_devices = nullptr;
 constexpr size_t kMaxPending = 1 << 16;
 // Lines drawn as quads: triangles that culling never drops.
 constexpr GLenum kLineQuads = 0x10000;
+
+bool SameViewport(const Viewport& a, const Viewport& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
 
 // The blend factors of the render states as the shader's premultiplied output takes them: source
 // one or source alpha, destination zero, one or one minus source alpha. False for other factors.
@@ -371,6 +384,7 @@ uint32_t DeviceImpl::Prepare(GLenum mode, size_t count) {
         const bool sameBlend = rs[kRsAlphaBlendEnable] == batch.blendEnable &&
                                (!batch.blendEnable ||
                                 (rs[kRsSrcBlend] == batch.srcBlend && rs[kRsDestBlend] == batch.destBlend));
+        if (!SameViewport(vp, batch.vp)) batch.clip = true;
         if (batch.premultiply) joins = joins && mergeable;
         else if (!sameBlend) joins = joins && mergeable && batch.mergeable;
         if (joins && !batch.premultiply && !sameBlend) {
@@ -389,6 +403,8 @@ uint32_t DeviceImpl::Prepare(GLenum mode, size_t count) {
         batch.mergeable = mergeable;
         batch.blendBits = blendBits;
         batch.premultiply = false;
+        batch.vp = vp;
+        batch.clip = false;
     }
     uint32_t slot = 0;
     if (texture) {
@@ -431,6 +447,7 @@ int DeviceImpl::Flush() {
     key.alphaTest = rs[kRsAlphaTestEnable] != 0;
     key.alphaFunc = key.alphaTest ? uint8_t(rs[kRsAlphaFunc]) : 0;
     key.premultiply = batch.premultiply;
+    key.clip = batch.clip;
 
     // Textures first: uploads bind GL_TEXTURE_2D on the active unit. Units 0..7 hold the stage-0
     // slots, 8..10 the textures of stages 1 to 3.
@@ -476,10 +493,12 @@ int DeviceImpl::Flush() {
     gl::f.BindFramebuffer(GL_FRAMEBUFFER, t->fbo);
     gl::f.DrawBuffer(GL_COLOR_ATTACHMENT0);
     gl::f.Viewport(0, 0, tw, th);
-    // Pre-transformed vertices are absolute target pixels: the device viewport only clips.
-    const int32_t x0 = std::min<int32_t>(int32_t(vp.x), tw), y0 = std::min<int32_t>(int32_t(vp.y), th);
-    const int32_t x1 = std::min<int32_t>(int32_t(vp.x + vp.width), tw);
-    const int32_t y1 = std::min<int32_t>(int32_t(vp.y + vp.height), th);
+    // Pre-transformed vertices are absolute target pixels: the device viewport only clips, by the
+    // scissor when the batch has one viewport, else by each vertex's own in the fragment program.
+    const Viewport& cut = batch.clip ? Viewport{0, 0, uint32_t(tw), uint32_t(th)} : batch.vp;
+    const int32_t x0 = std::min<int32_t>(int32_t(cut.x), tw), y0 = std::min<int32_t>(int32_t(cut.y), th);
+    const int32_t x1 = std::min<int32_t>(int32_t(cut.x + cut.width), tw);
+    const int32_t y1 = std::min<int32_t>(int32_t(cut.y + cut.height), th);
     gl::f.Enable(GL_SCISSOR_TEST);
     gl::f.Scissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
     gl::f.Disable(GL_DITHER);
@@ -695,7 +714,7 @@ int Device::SetViewport(const Viewport& v) {
     if (v.width == 0 || v.height == 0 || v.x > 16384 || v.y > 16384 || v.width > 16384 || v.height > 16384 ||
         !(v.minZ >= 0.0f && v.maxZ <= 1.0f && v.minZ <= v.maxZ))
         return kErrInvalidParams;
-    if (v.x != d->vp.x || v.y != d->vp.y || v.width != d->vp.width || v.height != d->vp.height) d->Flush();
+    // Queued draws keep the viewport they were made with (each vertex carries it).
     d->vp = v;
     return kOk;
 }
@@ -879,7 +898,12 @@ int Append(DeviceImpl* d, PrimitiveType type, const uint8_t* base, const Layout&
     auto add = [d](GLenum mode, std::vector<Vtx>& v) {
         if (v.empty()) return;
         const uint32_t bits = d->Prepare(mode, v.size());
-        for (Vtx& x : v) x.draw = bits;
+        const Viewport& vp = d->vp;
+        const int16_t clip[4] = {int16_t(vp.x), int16_t(vp.y), int16_t(vp.x + vp.width), int16_t(vp.y + vp.height)};
+        for (Vtx& x : v) {
+            x.draw = bits;
+            std::memcpy(x.clip, clip, sizeof clip);
+        }
         d->pending.insert(d->pending.end(), v.begin(), v.end());
     };
     add(GL_TRIANGLES, tris);

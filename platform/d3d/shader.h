@@ -13,6 +13,7 @@ layout(location = 2) in vec4 aSpecular;
 layout(location = 3) in vec2 aTex0;
 layout(location = 4) in vec2 aTex1;
 layout(location = 5) in uint aDraw;
+layout(location = 6) in ivec4 aClip;
 uniform vec2 uTarget;
 out vec4 vDiffuse;
 flat out vec4 vDiffuseFlat;
@@ -21,6 +22,7 @@ flat out vec4 vSpecularFlat;
 out vec2 vTex0;
 out vec2 vTex1;
 flat out uint vDraw;
+flat out ivec4 vClip;
 void main() {
     // Pixel centres lie on whole numbers here and on halves in GL; the 1/64 nudge keeps edges
     // that fall on pixel centres off the centres, so coverage never depends on a tie rule.
@@ -34,6 +36,7 @@ void main() {
     vTex0 = aTex0;
     vTex1 = aTex1;
     vDraw = aDraw;
+    vClip = aClip;
 }
 )";
 
@@ -54,6 +57,7 @@ flat in vec4 vSpecularFlat;
 in vec2 vTex0;
 in vec2 vTex1;
 flat in uint vDraw;
+flat in ivec4 vClip;
 uniform sampler2D uSlot0, uSlot1, uSlot2, uSlot3, uSlot4, uSlot5, uSlot6, uSlot7;
 uniform sampler2D uStage1, uStage2, uStage3;
 uniform int uKeyMode[11];

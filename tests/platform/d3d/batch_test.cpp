@@ -49,6 +49,7 @@ class BatchTest : public DeviceTest {
         Blend blend;
         float x, y;
         uint32_t diffuse;
+        d3d::Viewport vp{};  // none: the whole target
     };
 
     // Draws the sprites on a grey target, one GL draw each when alone, and returns the target's
@@ -62,6 +63,8 @@ class BatchTest : public DeviceTest {
             dev_->SetRenderState(d3d::kRsAlphaBlendEnable, s.blend.enable);
             dev_->SetRenderState(d3d::kRsSrcBlend, s.blend.src);
             dev_->SetRenderState(d3d::kRsDestBlend, s.blend.dst);
+            const d3d::Viewport whole{0, 0, target->Width(), target->Height(), 0.0f, 1.0f};
+            EXPECT_EQ(dev_->SetViewport(s.vp.width ? s.vp : whole), d3d::kOk);
             EXPECT_EQ(DrawTexQuad(s.x - 0.5f, s.y - 0.5f, s.x + 7.5f, s.y + 7.5f, s.diffuse), d3d::kOk);
             // A change of a state that always ends the batch.
             if (alone) dev_->SetRenderState(d3d::kRsTextureFactor, dev_->Stats().glDraws);
@@ -117,6 +120,17 @@ TEST_F(BatchTest, TexturesBeyondTheSlotsAndBlendsOnATargetWithAlphaStartNewBatch
     for (uint32_t i = 0; i < std::size(blends); ++i) sprites.push_back({i, blends[i], float(i * 6), float(i * 6), 0xC0FFFFFFu});
     ExpectSamePixels(argb, sprites, 3);
     argb->Release();
+}
+
+TEST_F(BatchTest, DrawsWithOtherViewportsJoinAndEachIsCutByItsOwn) {
+    // Text draws each character with the draw area narrowed to it: overlapping sprites, each cut
+    // by a viewport of its own (one-pixel ones and ones at the target's edges among them).
+    const d3d::Viewport vps[] = {{2, 3, 5, 4, 0, 1}, {0, 0, 64, 64, 0, 1}, {6, 1, 1, 1, 0, 1}, {9, 0, 3, 64, 0, 1},
+                                 {0, 10, 64, 2, 0, 1}, {12, 5, 52, 59, 0, 1}, {4, 4, 8, 8, 0, 1}};
+    std::vector<Sprite> sprites;
+    for (uint32_t i = 0; i < std::size(vps); ++i)
+        sprites.push_back({i % 3, i % 2 ? kAdd : kAlpha, float(i * 2), float(i), 0xE0FFFFFFu, vps[i]});
+    ExpectSamePixels(target_, sprites, 1);
 }
 
 TEST_F(BatchTest, DestinationAlphaOfATargetWithoutAlphaIsOne) {
