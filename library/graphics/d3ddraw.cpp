@@ -160,6 +160,48 @@ struct BlendVertex {
 // diagonal from bottom-left to top-right the point lies (1: on or above it).
 using PlaceFn = void (*)(const void* ctx, float gx, float gy, int diagonal, float* sx, float* sy);
 
+struct Affine {
+    float ox, oy, sx, sy;
+};
+void PlaceAffine(const void* ctx, float gx, float gy, int, float* x, float* y) {
+    const Affine* a = static_cast<const Affine*>(ctx);
+    *x = a->ox + gx * a->sx;
+    *y = a->oy + gy * a->sy;
+}
+
+// A piece drawn by an affine placement, cut to the draw area on the CPU: the corners move to the
+// area's edges (pixel edges lie half a pixel before the centres) and their texture coordinates
+// with them. The device would clip as well, but a large graph narrowed to a small area (a glyph
+// of a font's cache graph) would still make it walk every pixel of the whole quad. False when
+// nothing of the piece is inside.
+bool ClipAffinePiece(const Affine& a, const Surface3DDataRecord& p, Surface3DVertex out[4]) {
+    const DrawState& ds = GetDrawState();
+    for (int k = 0; k < 4; ++k) out[k] = p.vertices[k];
+    const float lo[2] = {float(ds.drawArea[0] + ds.clientRect[0]) - 0.5f, float(ds.drawArea[1] + ds.clientRect[1]) - 0.5f};
+    const float hi[2] = {float(ds.drawArea[2] + ds.clientRect[0]) - 0.5f, float(ds.drawArea[3] + ds.clientRect[1]) - 0.5f};
+    const float origin[2] = {a.ox, a.oy}, scale[2] = {a.sx, a.sy};
+    for (int axis = 0; axis < 2; ++axis) {
+        // The area in graph pixels along this axis.
+        float g1 = (lo[axis] - origin[axis]) / scale[axis], g2 = (hi[axis] - origin[axis]) / scale[axis];
+        if (g1 > g2) std::swap(g1, g2);
+        // Corners 0 and 3 are the piece's low and high ends on both axes.
+        const float p1 = axis ? out[0].y : out[0].x, p2 = axis ? out[3].y : out[3].x;
+        const float t1 = axis ? out[0].v : out[0].u, t2 = axis ? out[3].v : out[3].u;
+        const float c1 = std::max(p1, g1), c2 = std::min(p2, g2);
+        if (c1 >= c2) return false;
+        if (c1 == p1 && c2 == p2) continue;
+        const float perPixel = (t2 - t1) / (p2 - p1);
+        const float n1 = c1 == p1 ? t1 : t1 + (c1 - p1) * perPixel, n2 = c2 == p2 ? t2 : t1 + (c2 - p1) * perPixel;
+        for (int k = 0; k < 4; ++k) {
+            // Corners 0 and 2 lie at the low x end, 0 and 1 at the low y end.
+            const bool low = axis ? k < 2 : k % 2 == 0;
+            (axis ? out[k].y : out[k].x) = low ? c1 : c2;
+            (axis ? out[k].v : out[k].u) = low ? n1 : n2;
+        }
+    }
+    return true;
+}
+
 // Appends one piece in the device's current vertex type; false when it drew nothing itself.
 using EmitFn = bool (*)(Device3DRecord* rec, const Surface3DDataRecord* p, uint32_t colour, float z,
                         const void* ctx);
@@ -186,12 +228,18 @@ int DrawPieces(const GraphRecord* g, int transparent, int flags, int blendMode, 
         ApplyDrawModeStates(rec, (transparent ? 1 : 0) | flags, blendMode, p->texture);
         if (rec->cache.skipDraw || (rec->vertexType != 1 && rec->vertexType != 2)) continue;
         if (emit && emit(rec, p, colour, z, ctx)) continue;
+        Surface3DVertex clipped[4];
+        const Surface3DVertex* corners = p->vertices;
+        if (place == PlaceAffine) {
+            if (!ClipAffinePiece(*static_cast<const Affine*>(ctx), *p, clipped)) continue;
+            corners = clipped;
+        }
         // Top-left, top-right, bottom-left, bottom-right, bottom-left, top-right.
         static const int kOrder[6] = {0, 1, 2, 3, 2, 1};
         if (rec->vertexType == 1) {
             Surface3DVertex v[6];
             for (int k = 0; k < 6; ++k) {
-                const Surface3DVertex& s = p->vertices[kOrder[k]];
+                const Surface3DVertex& s = corners[kOrder[k]];
                 v[k] = Surface3DVertex{0, 0, z, 1.0f, colour, s.u, s.v};
                 place(ctx, s.x, s.y, p->diagonal[kOrder[k]], &v[k].x, &v[k].y);
             }
@@ -200,7 +248,7 @@ int DrawPieces(const GraphRecord* g, int transparent, int flags, int blendMode, 
         } else {
             BlendVertex v[6];
             for (int k = 0; k < 6; ++k) {
-                const Surface3DVertex& s = p->vertices[kOrder[k]];
+                const Surface3DVertex& s = corners[kOrder[k]];
                 v[k] = BlendVertex{0, 0, z, 1.0f, colour, 0xFFFFFFFF, s.x * blend.su, s.y * blend.sv, s.u, s.v};
                 place(ctx, s.x, s.y, p->diagonal[kOrder[k]], &v[k].x, &v[k].y);
             }
@@ -291,14 +339,6 @@ bool TargetRefuses3D() {
     return !BindingMemory(&m);
 }
 
-struct Affine {
-    float ox, oy, sx, sy;
-};
-void PlaceAffine(const void* ctx, float gx, float gy, int, float* x, float* y) {
-    const Affine* a = static_cast<const Affine*>(ctx);
-    *x = a->ox + gx * a->sx;
-    *y = a->oy + gy * a->sy;
-}
 
 struct Rotation {
     float cx, cy, hx, hy, shift, scale, mirror, sin, cos;
