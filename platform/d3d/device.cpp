@@ -293,6 +293,7 @@ struct Batch {
     bool premultiply = false;  // the factors differ: each vertex carries its own
     Viewport vp;               // the first draw's viewport
     bool clip = false;         // the viewports differ: each vertex carries its own
+    uint32_t tss[4][kTssCount] = {};  // the stage states the batch is drawn with
 };
 
 struct DeviceImpl {
@@ -318,6 +319,7 @@ struct DeviceImpl {
     int Flush();
     void ClearBatch();
     uint32_t Prepare(GLenum mode, size_t count);
+    bool whitenDraw = false;  // set by Prepare: the draw's diffuse colour reads as white
 };
 
 namespace {
@@ -325,6 +327,30 @@ DeviceImpl* g_devices = nullptr;
 constexpr size_t kMaxPending = 1 << 16;
 // Lines drawn as quads: triangles that culling never drops.
 constexpr GLenum kLineQuads = 0x10000;
+
+// Stage 0 giving the texture's colour as it is, or the texture times the diffuse colour, with no
+// later stage: the two agree when the diffuse colour is white, so draws of both kinds (text and
+// its edge in two colours, one of them white) can share one program.
+enum class StageZero { Other, Select, Modulate };
+StageZero StageZeroColour(const uint32_t (&tss)[4][kTssCount]) {
+    const uint32_t* s = tss[0];
+    if (tss[1][kTssColorOp] != kTopDisable) return StageZero::Other;
+    if (s[kTssColorOp] == kTopSelectArg1 && s[kTssColorArg1] == kTaTexture) return StageZero::Select;
+    if (s[kTssColorOp] == kTopModulate && ((s[kTssColorArg1] == kTaTexture && s[kTssColorArg2] == kTaDiffuse) ||
+                                           (s[kTssColorArg1] == kTaDiffuse && s[kTssColorArg2] == kTaTexture)))
+        return StageZero::Modulate;
+    return StageZero::Other;
+}
+
+// Equal stage states, leaving out stage 0's colour operation and arguments when without is set.
+bool SameStages(const uint32_t (&a)[4][kTssCount], const uint32_t (&b)[4][kTssCount], bool without) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < int(kTssCount); ++j) {
+            if (without && i == 0 && (j == kTssColorOp || j == kTssColorArg1 || j == kTssColorArg2)) continue;
+            if (a[i][j] != b[i][j]) return false;
+        }
+    return true;
+}
 
 bool SameViewport(const Viewport& a, const Viewport& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
@@ -385,6 +411,19 @@ uint32_t DeviceImpl::Prepare(GLenum mode, size_t count) {
                                (!batch.blendEnable ||
                                 (rs[kRsSrcBlend] == batch.srcBlend && rs[kRsDestBlend] == batch.destBlend));
         if (!SameViewport(vp, batch.vp)) batch.clip = true;
+        whitenDraw = false;
+        if (!SameStages(tss, batch.tss, false)) {
+            const StageZero now = StageZeroColour(tss), queued = StageZeroColour(batch.tss);
+            const bool alike = now != StageZero::Other && queued != StageZero::Other && now != queued &&
+                               SameStages(tss, batch.tss, true);
+            joins = joins && alike;
+            if (joins && now == StageZero::Select) whitenDraw = true;
+            if (joins && queued == StageZero::Select) {
+                // The batch turns to the modulating program; what it holds reads as white.
+                for (Vtx& v : pending) v.diffuse |= 0x00FFFFFFu;
+                std::memcpy(batch.tss, tss, sizeof tss);
+            }
+        }
         if (batch.premultiply) joins = joins && mergeable;
         else if (!sameBlend) joins = joins && mergeable && batch.mergeable;
         if (joins && !batch.premultiply && !sameBlend) {
@@ -405,6 +444,8 @@ uint32_t DeviceImpl::Prepare(GLenum mode, size_t count) {
         batch.premultiply = false;
         batch.vp = vp;
         batch.clip = false;
+        std::memcpy(batch.tss, tss, sizeof tss);
+        whitenDraw = false;
     }
     uint32_t slot = 0;
     if (texture) {
@@ -435,7 +476,7 @@ int DeviceImpl::Flush() {
 
     ProgramKey key;
     for (int i = 0; i < 4; ++i) {
-        const uint32_t* st = tss[i];
+        const uint32_t* st = batch.tss[i];
         const uint32_t v[7] = {st[kTssColorOp], st[kTssColorArg1], st[kTssColorArg2], st[kTssAlphaOp],
                                st[kTssAlphaArg1], st[kTssAlphaArg2], st[kTssTexCoordIndex]};
         for (int j = 0; j < 7; ++j) key.stages[i][j] = uint8_t(v[j]);
@@ -481,7 +522,7 @@ int DeviceImpl::Flush() {
         return kErrGl;
     }
     for (int u = 0; u < kUnitCount; ++u) {
-        const uint32_t* st = tss[u < kSlotCount ? 0 : u - kSlotCount + 1];
+        const uint32_t* st = batch.tss[u < kSlotCount ? 0 : u - kSlotCount + 1];
         gl::f.ActiveTexture(GL_TEXTURE0 + GLenum(u));
         gl::f.BindTexture(GL_TEXTURE_2D, units[u] ? units[u]->state()->tex : 0);
         gl::f.BindSampler(GLuint(u), units[u] ? Sampler(st[kTssMagFilter], st[kTssMinFilter], st[kTssAddressU],
@@ -752,12 +793,10 @@ int Device::SetTextureStageState(uint32_t stage, TextureStageState st, uint32_t 
             s[kTssAddress] = value;
             return kOk;
         }
-        d->Flush();
         s[kTssAddress] = s[kTssAddressU] = s[kTssAddressV] = value;
         return kOk;
     }
-    if (s[st] == value) return kOk;
-    d->Flush();
+    // Queued draws keep the stage states they were made with (DeviceImpl::Prepare compares).
     s[st] = value;
     return kOk;
 }
@@ -900,8 +939,10 @@ int Append(DeviceImpl* d, PrimitiveType type, const uint8_t* base, const Layout&
         const uint32_t bits = d->Prepare(mode, v.size());
         const Viewport& vp = d->vp;
         const int16_t clip[4] = {int16_t(vp.x), int16_t(vp.y), int16_t(vp.x + vp.width), int16_t(vp.y + vp.height)};
+        const uint32_t white = d->whitenDraw ? 0x00FFFFFFu : 0u;
         for (Vtx& x : v) {
             x.draw = bits;
+            x.diffuse |= white;
             std::memcpy(x.clip, clip, sizeof clip);
         }
         d->pending.insert(d->pending.end(), v.begin(), v.end());

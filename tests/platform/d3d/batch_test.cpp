@@ -50,6 +50,7 @@ class BatchTest : public DeviceTest {
         float x, y;
         uint32_t diffuse;
         d3d::Viewport vp{};  // none: the whole target
+        bool select = false;  // the texture's colour as it is, not times the diffuse colour
     };
 
     // Draws the sprites on a grey target, one GL draw each when alone, and returns the target's
@@ -63,6 +64,7 @@ class BatchTest : public DeviceTest {
             dev_->SetRenderState(d3d::kRsAlphaBlendEnable, s.blend.enable);
             dev_->SetRenderState(d3d::kRsSrcBlend, s.blend.src);
             dev_->SetRenderState(d3d::kRsDestBlend, s.blend.dst);
+            dev_->SetTextureStageState(0, d3d::kTssColorOp, s.select ? d3d::kTopSelectArg1 : d3d::kTopModulate);
             const d3d::Viewport whole{0, 0, target->Width(), target->Height(), 0.0f, 1.0f};
             EXPECT_EQ(dev_->SetViewport(s.vp.width ? s.vp : whole), d3d::kOk);
             EXPECT_EQ(DrawTexQuad(s.x - 0.5f, s.y - 0.5f, s.x + 7.5f, s.y + 7.5f, s.diffuse), d3d::kOk);
@@ -131,6 +133,20 @@ TEST_F(BatchTest, DrawsWithOtherViewportsJoinAndEachIsCutByItsOwn) {
     for (uint32_t i = 0; i < std::size(vps); ++i)
         sprites.push_back({i % 3, i % 2 ? kAdd : kAlpha, float(i * 2), float(i), 0xE0FFFFFFu, vps[i]});
     ExpectSamePixels(target_, sprites, 1);
+}
+
+TEST_F(BatchTest, TextureColourAsItIsJoinsTextureTimesDiffuse) {
+    // Text in white over its edge in a colour: the white draws take the texture's colour as it is,
+    // the edge draws multiply it by their colour; either kind may come first.
+    for (bool selectFirst : {true, false}) {
+        std::vector<Sprite> sprites;
+        for (uint32_t i = 0; i < 8; ++i) {
+            const bool select = (i % 2 == 0) == selectFirst;
+            // The select draws' own diffuse colour must not show.
+            sprites.push_back({i % 3, kAlpha, float(i * 3), float(i * 2), select ? 0xE0102030u : 0xE0FF4020u, {}, select});
+        }
+        ExpectSamePixels(target_, sprites, 1);
+    }
 }
 
 TEST_F(BatchTest, DestinationAlphaOfATargetWithoutAlphaIsOne) {
