@@ -32,6 +32,11 @@ struct SurfaceState {
     bool gpuValid = false;
     bool cpuDirty = true;
     Rect dirty;
+    // The rectangles written since the last upload, when few (small writes far apart, such as a
+    // glyph and its edge in two halves of a font's cache texture); 0: the whole of `dirty`.
+    static constexpr int kDirtyParts = 64;
+    Rect dirtyParts[kDirtyParts];
+    int dirtyPartCount = 0;
     bool gpuNewer = false;
     bool keyMarked = false;  // the last upload gave keyed texels alpha 0 (formats without alpha)
     bool alphaHoldsSpare = false;  // formats without alpha: the texture's alpha is the memory's spare byte

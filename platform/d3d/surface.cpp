@@ -272,6 +272,8 @@ int Surface::SyncToCpu() {
 void SurfaceNoteDirty(SurfaceState* s, const Rect& r) {
     if (!s->cpuDirty) {
         s->dirty = r;
+        s->dirtyParts[0] = r;
+        s->dirtyPartCount = 1;
         s->cpuDirty = true;
         return;
     }
@@ -279,7 +281,15 @@ void SurfaceNoteDirty(SurfaceState* s, const Rect& r) {
     s->dirty.top = std::min(s->dirty.top, r.top);
     s->dirty.right = std::max(s->dirty.right, r.right);
     s->dirty.bottom = std::max(s->dirty.bottom, r.bottom);
+    if (s->dirtyPartCount > 0 && s->dirtyPartCount < SurfaceState::kDirtyParts)
+        s->dirtyParts[s->dirtyPartCount++] = r;
+    else
+        s->dirtyPartCount = 0;
 }
+
+namespace {
+void UploadRect(SurfaceState* s, const Rect& r);
+}  // namespace
 
 int SurfaceUpload(SurfaceState* s) {
     if (!s->tex) {
@@ -299,7 +309,21 @@ int SurfaceUpload(SurfaceState* s) {
         s->gpuValid = false;
     }
     if (s->gpuValid && !s->cpuDirty) return kOk;
-    const Rect r = s->gpuValid ? s->dirty : Whole(s);
+    const bool parts = s->gpuValid && s->dirtyPartCount > 0;
+    const int count = parts ? s->dirtyPartCount : 1;
+    for (int i = 0; i < count; ++i) UploadRect(s, parts ? s->dirtyParts[i] : s->gpuValid ? s->dirty : Whole(s));
+    s->keyMarked = s->hasKey && s->desc.format.aMask == 0;
+    s->gpuValid = true;
+    s->cpuDirty = false;
+    s->dirtyPartCount = 0;
+    ++g_uploadCount;
+    return kOk;
+}
+
+namespace {
+
+// Sends one rectangle of the CPU pixels to the texture (bound here).
+void UploadRect(SurfaceState* s, const Rect& r) {
     const uint32_t w = uint32_t(r.right - r.left), h = uint32_t(r.bottom - r.top);
     const bool mark = s->hasKey && s->desc.format.aMask == 0;
     gl::f.BindTexture(GL_TEXTURE_2D, s->tex);
@@ -326,12 +350,9 @@ int SurfaceUpload(SurfaceState* s) {
                             GL_UNSIGNED_INT_8_8_8_8_REV, buf.data());
         s->alphaHoldsSpare = false;
     }
-    s->keyMarked = mark;
-    s->gpuValid = true;
-    s->cpuDirty = false;
-    ++g_uploadCount;
-    return kOk;
 }
+
+}  // namespace
 
 int SurfaceEnsureFbo(SurfaceState* s) {
     if (int r = SurfaceUpload(s); r != kOk) return r;

@@ -70,16 +70,28 @@ TEST_F(FormatTest, TextureUploadsRoundTripInEveryFormat) {
         const std::vector<uint32_t> px = Pixels(out);
         for (uint32_t i = 0; i < 256; ++i) ASSERT_EQ(px[i], d3d::DecodePixel(f.f, raw[i])) << "texel " << i;
 
-        // A second lock of one row sends only that change.
-        const d3d::Rect row3{0, 3, 16, 4};
-        ASSERT_EQ(tex->Lock(&row3, &lr, d3d::kLockWait), d3d::kOk);
-        const uint32_t zero = 0;
-        for (uint32_t x = 0; x < 16; ++x) std::memcpy(lr.bits + x * bpp, &zero, bpp);
-        ASSERT_EQ(tex->Unlock(), d3d::kOk);
-        ASSERT_EQ(DrawTexQuad(-0.5f, -0.5f, 15.5f, 15.5f), d3d::kOk);
-        const std::vector<uint32_t> px2 = Pixels(out);
-        for (uint32_t i = 0; i < 256; ++i)
-            ASSERT_EQ(px2[i], d3d::DecodePixel(f.f, i / 16 == 3 ? 0 : raw[i])) << "texel " << i;
+        // Later locks send only what they changed: one row; two cells far apart; more separate
+        // cells than are kept apart (their bounding rectangle goes up).
+        std::vector<std::vector<d3d::Rect>> writes = {{{0, 3, 16, 4}}, {{1, 1, 3, 2}, {12, 13, 15, 15}}, {}};
+        for (int32_t i = 0; i < 70; ++i) writes[2].push_back({i * 7 % 16, i * 5 % 16, i * 7 % 16 + 1, i * 5 % 16 + 1});
+        std::vector<bool> zeroed(256, false);
+        for (const std::vector<d3d::Rect>& rects : writes) {
+            for (const d3d::Rect& r : rects) {
+                ASSERT_EQ(tex->Lock(&r, &lr, d3d::kLockWait), d3d::kOk);
+                const uint32_t zero = 0;
+                for (int32_t y = r.top; y < r.bottom; ++y)
+                    for (int32_t x = r.left; x < r.right; ++x) {
+                        std::memcpy(lr.bits + (y - r.top) * lr.pitch + (x - r.left) * int32_t(bpp), &zero, bpp);
+                        zeroed[size_t(y * 16 + x)] = true;
+                    }
+                ASSERT_EQ(tex->Unlock(), d3d::kOk);
+            }
+            ASSERT_EQ(DrawTexQuad(-0.5f, -0.5f, 15.5f, 15.5f), d3d::kOk);
+            const std::vector<uint32_t> px2 = Pixels(out);
+            for (uint32_t i = 0; i < 256; ++i)
+                ASSERT_EQ(px2[i], d3d::DecodePixel(f.f, zeroed[i] ? 0 : raw[i])) << "texel " << i << " after "
+                                                                                  << rects.size() << " writes";
+        }
         dev_->SetTexture(0, nullptr);
         tex->Release();
     }
