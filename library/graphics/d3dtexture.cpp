@@ -264,26 +264,9 @@ template <class Convert> int ForEachPieceLocked(GraphRecord* g, Convert convert)
 
 int TransferImageToGraphTextures(const GraphImage* image, const GraphImage* alpha, int srcX, int srcY,
                                  GraphRecord* g) {
-    if (!image || !image->pixels) return -1;
-    if (alpha && (!alpha->pixels || alpha->width < image->width || alpha->height < image->height)) alpha = nullptr;
-    const bool keyToAlpha = g->alphaTestFlag && !g->alphaChFlag && !alpha;
-    const uint32_t key = GetGraphManageState().transColor;
-    return ForEachPieceLocked(g, [&](const Surface3DDataRecord& p, const d3d::LockedRect& lr, const ColorData& cd) {
-        // (srcX, srcY) is where the graph starts in the image; the piece sits at (x, y) in the graph.
-        ImageRect r{srcX + p.x, srcY + p.y, srcX + p.x + p.width, srcY + p.y + p.height};
-        int dx = p.texX, dy = p.texY;
-        if (r.left < 0) dx -= r.left, r.left = 0;
-        if (r.top < 0) dy -= r.top, r.top = 0;
-        r.right = std::min(r.right, image->width);
-        r.bottom = std::min(r.bottom, image->height);
-        if (r.right <= r.left || r.bottom <= r.top) return 0;
-        return ConvertPixelFormatBlt(lr.bits, lr.pitch, &cd, image->pixels, image->pitch, &image->colorData,
-                                     alpha ? alpha->pixels : nullptr, alpha ? alpha->pitch : 0,
-                                     alpha ? &alpha->colorData : nullptr, dx, dy, &r, 0, keyToAlpha ? 1 : 0, key,
-                                     0, 0, 0, 0) < 0
-                   ? -1
-                   : 0;
-    });
+    // (srcX, srcY) is where the graph starts in the image.
+    const ImageRect rect{srcX, srcY, srcX + g->width, srcY + g->height};
+    return TransferImageRectToGraphTextures(image, alpha, &rect, 0, 0, g);
 }
 
 int FillGraph3D(GraphRecord* g, int r, int gr, int b, int a) {
