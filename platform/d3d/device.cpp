@@ -344,6 +344,7 @@ StageZero StageZeroColour(const uint32_t (&tss)[4][kTssCount]) {
 
 // Equal stage states, leaving out stage 0's colour operation and arguments when without is set.
 bool SameStages(const uint32_t (&a)[4][kTssCount], const uint32_t (&b)[4][kTssCount], bool without) {
+    if (!without) return std::memcmp(a, b, sizeof a) == 0;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < int(kTssCount); ++j) {
             if (without && i == 0 && (j == kTssColorOp || j == kTssColorArg1 || j == kTssColorArg2)) continue;
