@@ -110,7 +110,8 @@ class DeviceCounters {
     d3d::DeviceStats start_;
 };
 
-void DrawFrame(benchmark::State& state) {
+// Draws frames, each ended by end (which leaves no GL work for the next one).
+void RunFrames(benchmark::State& state, int (*end)()) {
     Scene scene(state.range(0) != 0);
     if (!scene.ok()) {
         state.SkipWithError("start-up or loading failed, or the display path has no 3D device");
@@ -120,27 +121,14 @@ void DrawFrame(benchmark::State& state) {
     const DeviceCounters counters;
     for (auto _ : state) {
         scene.Draw(frame++);
-        FlushVertices3D();
+        end();
     }
     counters.Report(state);
     state.SetItemsProcessed(state.iterations() * kSprites);
 }
 
-void DrawAndPresent(benchmark::State& state) {
-    Scene scene(state.range(0) != 0);
-    if (!scene.ok()) {
-        state.SkipWithError("start-up or loading failed, or the display path has no 3D device");
-        return;
-    }
-    int frame = 0;
-    const DeviceCounters counters;
-    for (auto _ : state) {
-        scene.Draw(frame++);
-        PresentFrame();
-    }
-    counters.Report(state);
-    state.SetItemsProcessed(state.iterations() * kSprites);
-}
+void DrawFrame(benchmark::State& state) { RunFrames(state, FlushVertices3D); }
+void DrawAndPresent(benchmark::State& state) { RunFrames(state, PresentFrame); }
 
 // Argument: 0 the display path, 1 software rendering mode. The display path runs first, since
 // software rendering mode cannot be left again in the same process.
