@@ -1,12 +1,18 @@
 # One CMake library target per source folder; one GoogleTest program per test folder.
 
-# sv_module(NAME <target> [DEPS <targets...>] [PKGS <pkg-config modules...>] [LIBS <libraries...>])
-# Builds every .cpp and .c file of the calling folder into a static library named <target>.
+# sv_module(NAME <target> [RECURSE] [DEPS <targets...>] [PKGS <pkg-config modules...>] [LIBS <libraries...>])
+# Builds every .cpp and .c file of the calling folder (with RECURSE, of its subfolders too) into a
+# static library named <target>.
 # The project root is the include root, so headers are included as "platform/sys/sys.h".
 function(sv_module)
-  cmake_parse_arguments(M "" "NAME" "DEPS;PKGS;LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(M "RECURSE" "NAME" "DEPS;PKGS;LIBS" ${ARGN})
+  if(M_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  endif()
   if(sources)
     add_library(${M_NAME} STATIC ${sources})
     set(scope PUBLIC)

@@ -11,7 +11,15 @@ uint32_t GetMilliTime(int unused);
 
 // --- Start-up, the window, the message pump, the clock and input ---
 
-struct DateTimeRecord;
+// A local calendar time (month 1..12), as GetLocalDateTime and file finding report it.
+struct DateTimeRecord {
+    int32_t year;
+    int32_t month;
+    int32_t day;
+    int32_t hour;
+    int32_t minute;
+    int32_t second;
+};
 
 // Starts the library (window, input, sound, graphics). 0, or -1 (the program should end).
 int InitLibrary();

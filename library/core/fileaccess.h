@@ -2,6 +2,8 @@
 // records handed to decoders, find data, temporary files and the small linked list.
 #pragma once
 
+#include "library/core/api.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -28,16 +30,6 @@ inline int64_t ClampedSeekTarget(int64_t position, int64_t size, int64_t offset,
     if (offset < 0 && offset < -base) return 0;
     return base + offset;
 }
-
-// A local calendar time as find reports it.
-struct DateTimeRecord {
-    int32_t year;
-    int32_t month;
-    int32_t day;
-    int32_t hour;
-    int32_t minute;
-    int32_t second;
-};
 
 // One entry reported by find first / find next.
 struct FindData {

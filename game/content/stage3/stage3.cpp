@@ -1,0 +1,4 @@
+// Stage 3: the record that ties its script, boss phases and boss patterns together.
+#include "game/content/content.h"
+
+const StageContent kStage3Content = {nullptr, nullptr, 0, nullptr, 0};

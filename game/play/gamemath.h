@@ -1,0 +1,48 @@
+// The game's arithmetic in one place: the runtime's trigonometry (double, and the float wrappers that
+// round through it), truncation toward zero, and the wrapping 32-bit products that replays depend on.
+#pragma once
+
+#include <cstdint>
+
+// The runtime's sin, cos and atan2 on doubles. Every angle of play goes through these or the float
+// forms below, so one build gives one rounding everywhere.
+double Sin(double a);
+double Cos(double a);
+double Atan2(double y, double x);
+
+// Float radians in, float out, through the runtime's double functions.
+float Sinf(float a);
+float Cosf(float a);
+// y first, x second; the double atan2 of (y, x) rounded to float.
+float Atan2f(float y, float x);
+
+// A double (or float) cut toward zero to an int32, as a C cast does. Values beyond the int32 range
+// saturate instead of being undefined.
+int32_t Trunc(double v);
+
+// 32-bit two's-complement arithmetic that wraps instead of overflowing (signed overflow is undefined
+// in C++; the game's products wrap).
+inline int32_t WrapMul(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+inline int32_t WrapAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t WrapSub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+// C's truncating division and remainder (the remainder takes the dividend's sign). A zero divisor
+// gives 0 rather than a crash; INT32_MIN / -1 wraps.
+inline int32_t Div(int32_t a, int32_t b) {
+    if (b == 0) return 0;
+    if (b == -1) return WrapSub(0, a);
+    return a / b;
+}
+inline int32_t Mod(int32_t a, int32_t b) {
+    if (b == 0 || b == -1) return 0;
+    return a % b;
+}
+
+// pi as the game takes it when it converts angles.
+constexpr double kGamePi = 3.14;

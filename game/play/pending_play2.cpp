@@ -1,0 +1,11 @@
+// Player shots, background, overlays, shop and motion helpers: pending.
+// Empty until their module lands; each is replaced by its real definition and removed here.
+#include "game/play/play.h"
+
+void FirePlayerShots() {}
+void UpdatePlayerShots() {}
+void DrawStageBackground() {}
+void RunStageOverlays() {}
+void MoveEnemyToward(int, int, int) {}
+void ChooseBossDrift() {}
+void PickAngleInsideBox(int, int, int, int, int, int) {}

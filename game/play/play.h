@@ -1,0 +1,74 @@
+// Play's operations that the shell, the stage content and play's own modules call. Each module
+// keeps its own helpers in its own header.
+#pragma once
+
+#include <cstdint>
+
+// --- The play frame and the run start ---
+void PlaySceneFrame();
+void ReadReplayFrame();
+void CyclePlayerWeapon();
+void StartGameSession();
+
+// --- Enemies ---
+void CreateEnemy(int kind, int slot, int behaviourType, int itemDrop, int xPixels, int yPixels);
+int FindFreeEnemySlot();
+void ClearEnemies();
+void ResetGameObjects();
+void RunEnemyBehaviours();
+
+// --- Collisions, bombs, items ---
+void ResolveCollisions();
+void UpdatePowerLevel();
+void DrawItemsAndBullets();
+void DropItemFromEnemy(int slot);
+void SpawnSpecialItemMode1(int x);
+void SpawnSpecialItemMode2(int x);
+
+// --- Stage step, extends, boss phase end ---
+void RunStageFrame();
+void DrawLargeEnemies();
+void CheckScoreExtend();
+void CalcPhaseBonus();
+void CancelAllEnemyBullets();
+void EndBossPhase(uint8_t dropSlot0, uint8_t dropSlot1, uint8_t dropSlot2);
+void EndBossPhaseSingle();
+void CancelEnemyBullets(int block);
+
+// --- The player ---
+void MovePlayer();
+void FirePlayerShots();
+void UpdatePlayerShots();
+
+// --- Background, overlays, shop ---
+void DrawStageBackground();
+void RunStageOverlays();
+
+// --- Enemy motion helpers ---
+void MoveEnemyToward(int slot, int targetX, int targetY);
+void ChooseBossDrift();
+void PickAngleInsideBox(int slot, int xMin, int xMax, int yMin, int yMax, int radius);
+
+// --- Shot blocks, bullets and patterns ---
+void StartEnemyShot(int slot, int patternId, int bulletKind);
+void StartBossShot(int block, int originSlot, int bulletKind, int patternId);
+void FireEnemyBullet(int soundIndex, int slot, int bulletIndex);
+void RunShotPattern(int block);
+
+// Behaviour handlers take the enemy's slot; pattern functions take the block and an extra value.
+using EnemyHandler = void (*)(int slot);
+using PatternHandler = void (*)(int block, int k);
+
+// The ordinary behaviours and the boss entrances by BehaviourType (null when the type has none).
+EnemyHandler FindOrdinaryBehaviour(int type);
+
+// --- The shared shot functions (angles and spreads in half-degrees, speeds in 1/100 px a frame) ---
+void FireAimedSpread(int block, int n, int spread, int speed);
+void FireAimedSpreadDropCentre(int block, int n, int spread, int speed);
+void FireAimedSpreadHalfOffset(int block, int n, int spread, int speed);
+void FireSpreadAtAngle(int block, int n, int angle, int startSpeed, int acceleration, int maxSpeed, int spread,
+                       int originSlot);
+void FireAimedRing(int block, int offset, int n, int startSpeed, int acceleration, int originX, int originY,
+                   int sound);
+void FireStreamFromSlot(int block, int angle, int n, int interval, int speed, int soundFlag, int soundIndex,
+                        int originSlot);
