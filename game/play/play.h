@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+// Test seam: while nonzero, a hit on the player costs no life, so that a scripted run can play a
+// stage to its end. Never set by the game itself.
+extern int g_testKeepPlayerAlive;
+
 // --- The play frame and the run start ---
 void PlaySceneFrame();
 void ReadReplayFrame();

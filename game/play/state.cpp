@@ -1,6 +1,8 @@
 // The play state's storage, its reset to a fresh run and its hash.
 #include "game/play/state.h"
 
+#include "game/play/play.h"
+
 #include <cstring>
 
 PlayState g_play;
@@ -9,6 +11,7 @@ EnemyRecord g_enemies[kEnemySlots];
 ShotBlock g_shotBlocks[kShotBlocks];
 ItemRecord g_items[kItemRecords];
 PlayerShot g_playerShots[kPlayerShotGroups][kPlayerShotsPerGroup];
+int g_testKeepPlayerAlive = 0;
 
 void ResetPlayState() {
     std::memset(&g_play, 0, sizeof g_play);
