@@ -4,15 +4,6 @@
 
 #include "game/play/play.h"
 
-void PlaySceneFrame() {}
-void ReadReplayFrame() {}
-void CyclePlayerWeapon() {}
-void StartGameSession() {}
-void CreateEnemy(int, int, int, int, int, int) {}
-int FindFreeEnemySlot() { return -1; }
-void ClearEnemies() {}
-void ResetGameObjects() {}
-void RunEnemyBehaviours() {}
 void ResolveCollisions() {}
 void UpdatePowerLevel() {}
 void DrawItemsAndBullets() {}

@@ -12,7 +12,10 @@ extern int g_testKeepPlayerAlive;
 void PlaySceneFrame();
 void ReadReplayFrame();
 void CyclePlayerWeapon();
-void StartGameSession();
+// Starts a run for the caller's difficulty, character and practice stage, recorded or played back.
+// False when a playback's slot file is missing or damaged (or the caller's values are out of range):
+// no run starts and the scene falls back to the title unless the caller chooses otherwise.
+bool StartGameSession();
 
 // --- Enemies ---
 void CreateEnemy(int kind, int slot, int behaviourType, int itemDrop, int xPixels, int yPixels);
