@@ -5,7 +5,9 @@
 #include <cstdint>
 
 // Test seam: while nonzero, a hit on the player costs no life, so that a scripted run can play a
-// stage to its end. Never set by the game itself.
+// stage to its end. Never set by the game itself. Everything else of a hit still happens (the screen
+// clear, the lost phase bonus and stake, power and weapon stock, bombs reset): only the life and the
+// end of the run (the game-over menu, or the end of a playback) are left out of the death step.
 extern int g_testKeepPlayerAlive;
 
 // --- The play frame and the run start ---
