@@ -205,6 +205,12 @@ uint64_t Game::Hash() const { return HashPlayState(); }
 double Game::ClockMs() const { return double(g_micros - g_startMicros) / 1000.0; }
 uint64_t Game::Presents() const { return display::PresentCount(); }
 
+RenderPath Game::ActivePath() const {
+    LibraryLockScope lock;
+    if (GetScreenState().softwareRender) return RenderPath::Software;
+    return GetGraphManageState().direct3DEnabled ? RenderPath::Direct3D : RenderPath::DirectDraw;
+}
+
 std::vector<uint32_t> Game::Frame(int* width, int* height) const {
     int w = 0, h = 0;
     const uint32_t* p = display::LastFrame(&w, &h);

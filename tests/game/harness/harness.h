@@ -115,6 +115,8 @@ class Game {
     uint64_t Hash() const;
     double ClockMs() const; // the manual clock since Start
     uint64_t Presents() const;
+    // The path the library really draws on (a refused 3D device or display falls back).
+    RenderPath ActivePath() const;
 
     // --- The last presented frame ---
     std::vector<uint32_t> Frame(int* width = nullptr, int* height = nullptr) const; // 0x00RRGGBB rows
