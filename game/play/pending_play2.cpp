@@ -6,6 +6,3 @@ void FirePlayerShots() {}
 void UpdatePlayerShots() {}
 void DrawStageBackground() {}
 void RunStageOverlays() {}
-void MoveEnemyToward(int, int, int) {}
-void ChooseBossDrift() {}
-void PickAngleInsideBox(int, int, int, int, int, int) {}
