@@ -280,7 +280,7 @@ void UpdatePowerLevel() {
         pl.powerLevel = 10;
     if (pl.powerLevel >= 2 && pl.powerLevel > old) {
         PlayGameSound(Res().soundPowerUp);
-        Play().noticeTimer[1] = 60;
+        Play().NoticeTimer[1] = 60;
     }
 }
 

@@ -74,7 +74,7 @@ void Entrance1007(int slot, const BehaviourSource&) {
     e.y += 120;
     if (e.age % 9 == 0) {
         Play().BossPhaseCount += 2;
-        if (e.age < 120) PlayGameSound(Res().soundBossLife);
+        if (e.age < 120) PlayGameSound(Res().BossLifeSound);
     }
     if (e.age == 118) Play().BossPhaseCount += 1;
 }

@@ -56,7 +56,7 @@ void CollectBombPieces() {
         pl.bombs += 1;
         if (pl.bombs < 7) {
             PlayGameSound(Res().soundBombUp);
-            p.noticeTimer[2] = 60;
+            p.NoticeTimer[2] = 60;
         } else {
             pl.bombs = 6;
         }
@@ -101,7 +101,7 @@ void PickUp(ItemRecord& item) {
     case 5:
         pl.lives += 1;
         PlayGameSound(Res().soundLifeUp);
-        p.noticeTimer[0] = 60;
+        p.NoticeTimer[0] = 60;
         item.shownValue = shown;
         break;
     case kMoneyItem:

@@ -36,11 +36,11 @@ bool TakeMenuKey(MenuRepeatKey key) {
 void MoveCursorByKeys(int32_t& cursor) {
     if (TakeMenuKey(kRepeatUp)) {
         cursor -= 1;
-        PlayGameSound(Res().soundMove);
+        PlayGameSound(Res().moveSound);
     }
     if (TakeMenuKey(kRepeatDown)) {
         cursor += 1;
-        PlayGameSound(Res().soundMove);
+        PlayGameSound(Res().moveSound);
     }
 }
 
@@ -83,7 +83,7 @@ void DrawWarning(int deathTimer) {
     if (Play().wholeScreen)
         DrawBlended(0, 0, Res().warningGraphWhole, alpha);
     else
-        DrawBlended(145, 22, Res().warningGraph, alpha);
+        DrawBlended(145, 22, Res().fieldWarningGraph, alpha);
 }
 
 bool WarningTimersShow() {
@@ -183,7 +183,7 @@ void GiveUp() {
     int table = (p.Difficulty - 1) + 4 * Player().PlayerCharacter;
     if (table >= 0 && table < 8 && ScoreFile().bestMoneyEarned[table] < p.MoneyEarned)
         ScoreFile().bestMoneyEarned[table] = p.MoneyEarned;
-    PlayGameSound(Res().soundDecide);
+    PlayGameSound(Res().decideSound);
     Shell().rankingPage = p.Difficulty - 1;
     ResetGameObjects();
     Shell().SceneNumber = 112;
@@ -227,7 +227,7 @@ void RunGameOverMenu() {
 }
 
 void QuitRun() {
-    PlayGameSound(Res().soundDecide);
+    PlayGameSound(Res().decideSound);
     ResetGameObjects();
     SaveScoreFile();
     Shell().SceneNumber = 0;
@@ -264,9 +264,9 @@ void RunPauseMenu() {
         if (p.PauseCursor == kCursorResume && TakeMenuKey(kRepeatZ)) {
             p.PauseState = 3;
             SetSoundHandleFrequency(-1, CurrentMusicHandle());
-            PlayGameSound(Res().soundDecide);
+            PlayGameSound(Res().decideSound);
         } else if (p.PauseCursor == kCursorQuit && TakeMenuKey(kRepeatZ)) {
-            PlayGameSound(Res().soundDecide);
+            PlayGameSound(Res().decideSound);
             p.PauseCursor = kCursorConfirmNo;
         }
     }
@@ -370,7 +370,7 @@ void PlayingFrame() {
                       (pl.weaponStock[0] < 1 && pl.weaponStock[1] < 1 && pl.weaponStock[2] < 1 &&
                        pl.weaponStock[3] < 1);
     if (endangered && WarningTimersShow()) {
-        if (pl.deathTimer == 238) PlayGameSound(Res().soundWarning);
+        if (pl.deathTimer == 238) PlayGameSound(Res().warningSound);
         DrawWarning(pl.deathTimer);
     }
     if (p.GameOverState == 2) RunGameOverMenu();

@@ -54,7 +54,7 @@ void LoadCharacterPictures(int character) {
     for (int i = 0; i < 6; ++i) {
         if (!kShots[character][i]) continue;
         std::snprintf(path, sizeof path, "Data/img/shot/player/%s", kShots[character][i]);
-        Reload(r.playerShotGraph[i], path);
+        Reload(r.PlayerShotGraph[i], path);
     }
     for (int i = 0; i < 5; ++i) {
         std::snprintf(path, sizeof path, "Data/img/back/weapon%d-%d.png", character + 1, i + 1);
@@ -68,10 +68,10 @@ void LoadCharacterPictures(int character) {
         std::snprintf(path, sizeof path, "Data/img/char/Player%d-%d.png", character + 1, i + 1);
         Reload(r.playerPortrait[i], path);
     }
-    Reload(r.panelPiece[0], character == 0 ? "Data/img/back/backsub1-2.png" : "Data/img/back/backsub1-4.png");
-    Reload(r.panelPiece[1], character == 0 ? "Data/img/back/backsub1-1.png" : "Data/img/back/backsub1-3.png");
+    Reload(r.RightPanelGraph[0], character == 0 ? "Data/img/back/backsub1-2.png" : "Data/img/back/backsub1-4.png");
+    Reload(r.RightPanelGraph[1], character == 0 ? "Data/img/back/backsub1-1.png" : "Data/img/back/backsub1-3.png");
     Reload(r.SubUnitGraph, character == 0 ? "Data/img/player/sub.png" : "Data/img/player/sub2.png");
-    Reload(r.extendBanner, character == 0 ? "Data/img/back/backextend.png" : "Data/img/back/backextend2.png");
+    Reload(r.ShopBackdropGraph, character == 0 ? "Data/img/back/backextend.png" : "Data/img/back/backextend2.png");
 }
 
 // Opens the slot file of the replay list's row and page and reads its header; the run starts only
@@ -259,7 +259,7 @@ bool StartGameSession() {
         p.MoneyEarned = preset.money;
         p.stage = p.practiceStage - 1;
         p.BetweenStagesFlag = 1;
-        p.shopRow = 0;
+        p.ShopCursor = 0;
         p.StageFrame = 1000000;
     }
     p.GameOverState = 0;

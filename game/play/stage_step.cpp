@@ -140,8 +140,8 @@ void StageEnd() {
     const int64_t bonus = (p.GrazeCount + kept * 20) * (p.BestItemChain + 100) * p.DifficultyFactor / 40;
     pl.score = WrapAdd(pl.score, static_cast<int32_t>(bonus));
     p.BetweenStagesFlag = 1;
-    p.shopRow = 0;
-    p.moneyAtStageEnd = pl.money;
+    p.ShopCursor = 0;
+    p.StageEndMoney = pl.money;
     CheckScoreExtend();
 }
 
@@ -171,11 +171,11 @@ void EndPhaseCommon(bool clearParts) {
     Enemy(0).BehaviourType = 0;
     if (clearParts) Enemy(1).BehaviourType = Enemy(2).BehaviourType = 0;
     if (p.PhaseBonusIntact == 1) {
-        p.shownStake = p.PhaseStake;
+        p.ShownStake = p.PhaseStake;
         PlayGameSound(Res().soundItem);
         p.phasesCaptured += 1;
         pl.score = WrapAdd(pl.score, p.PhaseBonusValue);
-        p.shownBonus = p.PhaseBonusValue;
+        p.ShownBonus = p.PhaseBonusValue;
         p.BonusDisplayTimer = 180;
     }
 }
@@ -308,7 +308,7 @@ void CheckScoreExtend() {
         pl.lives += 1;
         pl.extends += 1;
         PlayGameSound(Res().soundLifeUp);
-        Play().noticeTimer[0] = 60;
+        Play().NoticeTimer[0] = 60;
     }
 }
 

@@ -171,12 +171,7 @@ struct PlayState {
     int32_t weaponKeyLatch;          // 1 while V has been acted on and is still held
     int32_t levelKeyLatch;           // 1 while C has been acted on and is still held
     int32_t lostStakeCounter;        // frames left while a lost stake is released as money items
-    int32_t BonusDisplayTimer;       // 180 after a captured phase; the stage-clear bonus waits for it
-    int32_t shownStake, shownBonus;  // the captured phase's stake and bonus, for the pop-up
     int32_t phasesCaptured;
-    int32_t moneyAtStageEnd;         // money when the stage was cleared (shown by the shop)
-    int32_t shopRow;                 // the between-stage shop's row cursor
-    int32_t noticeTimer[4];          // notice pop-ups: 0 extend (1up), 1 level up, 2 bomb up, 3 weapon up
 
     // --- Owned by player shots, background, overlays, shop, motion helpers ---
     // The background cross-fade of stage 6 and the closing fade of stage 7 (one value): StartStage

@@ -15,7 +15,6 @@ const ResourceRow kCommonImageRows[] = {
     {&g_res.pauseWords[3], "Data/img/back/poseSelect4.png"},
     {&g_res.pauseWords[4], "Data/img/back/poseSelect5.png"},
     {&g_res.pauseWords[5], "Data/img/back/poseSelect6.png"},
-    {&g_res.warningGraph, "Data/img/back/warning.png"},
     {&g_res.warningGraphWhole, "Data/img/back/warning2.png"},
     {&g_res.gameOverNotes[0], "Data/img/back/Death1.png"},
     {&g_res.gameOverNotes[1], "Data/img/back/Death2.png"},
@@ -60,12 +59,9 @@ const int kCommonImageRowCount = static_cast<int>(std::size(kCommonImageRows)) -
 
 const ResourceRow kCommonSoundRows[] = {
     // --- Play frame, run start, collisions, items, stage step, movement ---
-    {&g_res.soundDecide, "Data/sound/others/kettei.wav"},
     {&g_res.soundCancel, "Data/sound/others/cancel.wav"},
-    {&g_res.soundMove, "Data/sound/others/move.wav"},
     {&g_res.soundLevelKey, "Data/sound/Player/bluechange.wav"},
     {&g_res.soundWeaponKey, "Data/sound/Player/weaponchange.wav"},
-    {&g_res.soundWarning, "Data/sound/player/warning.wav"},
     {&g_res.soundPlayerDeath, "Data/sound/player/death.wav"},
     {&g_res.soundEnemyDeath, "Data/sound/enemy/death.wav"},
     {&g_res.soundBossDeath, "Data/sound/enemy/bossdeath.wav"},
@@ -76,7 +72,6 @@ const ResourceRow kCommonSoundRows[] = {
     {&g_res.soundLifeUp, "Data/sound/Player/lifeup.mp3"},
     {&g_res.soundGetMoney, "Data/sound/Player/getblue.wav"},
     {&g_res.soundBombUp, "Data/sound/Player/bombup.wav"},
-    {&g_res.soundBossLife, "Data/sound/enemy/bosslife.wav"},
 
     // --- Player shots, background, overlays, shop ---
     {&g_res.shotSound, "Data/sound/Player/shot.wav"},
