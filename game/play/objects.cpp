@@ -9,8 +9,6 @@ bool ClocksRun() { return Play().PauseState < 2 && Play().GameOverState == 0; }
 
 bool NoDialogue() { return Play().DialogueStep == 0 || Play().DialogueStep >= 10000; }
 
-bool PlayKeyHeld(int key) { return Shell().PlayKeyBuffer[key] == 1; }
-
 void PlayGameSound(int handle) { PlaySoundHandle(handle, rdv::kPlayBack, 1); }
 
 void HomeToward(int32_t& x, int32_t& y, int32_t tx, int32_t ty) {

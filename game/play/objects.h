@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/content/content.h"
+#include "game/play/player_shots.h"
 #include "game/play/state.h"
 
 // --- Gates ---
@@ -12,8 +13,6 @@
 bool ClocksRun();
 // No story dialogue line holds play: DialogueStep 0, or 10000 and above.
 bool NoDialogue();
-// A key of the PlayKeyBuffer is held when its byte is exactly 1.
-bool PlayKeyHeld(int key);
 
 // Starts a sound from its top, returning at once (every play sound is started this way).
 void PlayGameSound(int handle);

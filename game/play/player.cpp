@@ -24,7 +24,7 @@ void MovePlayer() {
     PlayerState& pl = Player();
     const bool left = PlayKeyHeld(kKeyLeft), right = PlayKeyHeld(kKeyRight);
     const bool up = PlayKeyHeld(kKeyUp), down = PlayKeyHeld(kKeyDown);
-    const bool focused = (PlayKeyHeld(kKeyLeftShift) || PlayKeyHeld(kKeyRightShift)) && p.GameOverState == 0;
+    const bool focused = PlayerFocused();
 
     // 1..4. Right wins over Left, Down over Up; a diagonal goes 100/141 of the speed on each axis.
     const int32_t s = focused ? p.PlayerFocusSpeed : p.PlayerSpeed;
