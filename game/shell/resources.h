@@ -21,6 +21,11 @@ struct GameResources {
     // Music tracks by number (0 none).
     int bgm[19];
 
+    // --- Scene loop and end of frame (LoadCommonResources and InitColors fill them) ---
+    int font18;                       // size 18, thickness 9, type 0: the figure's "."
+    uint32_t colourWhite, colourBlack; // colour codes
+    uint32_t ScreenFlashColor;        // (65, 65, 105)
+
     // --- Play frame, run start, collisions, items, stage step, movement ---
     // (add handles here; each loaded handle also gets a row in the load tables of resources.cpp)
 
