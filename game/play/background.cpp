@@ -138,7 +138,7 @@ void DrawStage6() {
 
 void DrawStandardPicture(int alpha) {
     SetDrawBlend(rdv::kBlendAlpha, alpha);
-    DrawGraphAt(0, 0, Res().menuPicture, 0);
+    DrawGraphAt(0, 0, Res().standardGraph, 0);
     SetDrawBlend(rdv::kBlendNone, 0);
 }
 
@@ -198,13 +198,13 @@ void DrawItemPopUps() {
 void DrawNotices() {
     PlayState& p = Play();
     for (int k = 0; k < 4; ++k) {
-        int32_t& timer = p.noticeTimer[k];
+        int32_t& timer = p.NoticeTimer[k];
         if (timer == 60) {
-            p.noticeX[k] = Player().x + 1000;
-            p.noticeY[k] = Player().y - 8000;
+            p.NoticeX[k] = Player().x + 1000;
+            p.NoticeY[k] = Player().y - 8000;
         }
         if (timer <= 0) continue;
-        DrawGraphAt(p.noticeX[k] / 100, p.noticeY[k] / 100 - (60 - timer) / 2, Res().noticeGraph[k], 1);
+        DrawGraphAt(p.NoticeX[k] / 100, p.NoticeY[k] / 100 - (60 - timer) / 2, Res().noticeGraph[k], 1);
         if (PlayAdvances()) timer -= 1;
     }
 }

@@ -38,7 +38,7 @@ void RunWarning() {
     if (p.WarningFlag != 1) return;
     const int v = 180 - Mod(p.StageFrame, 360);
     SetAlpha(255 - Trunc(255 * Sin(v * kGamePi / 20)));
-    DrawGraphAt(145, 22, Res().warningGraph, 1);
+    DrawGraphAt(145, 22, Res().fieldWarningGraph, 1);
     ResetBlend();
     if (p.PauseState < 2) {
         p.DialogueStep += 1;
@@ -96,7 +96,7 @@ void DrawEntryBanner(int wait) {
     const int kind = rate == 1 ? 0 : rate == 2 ? 1 : rate == 4 ? 2 : -1;
     if (kind < 0) return;
     if (kind == 2) {
-        if (wait == 160 && PlayAdvances()) PlaySoundHandle(Res().soundWarning, rdv::kPlayBack, 1);
+        if (wait == 160 && PlayAdvances()) PlaySoundHandle(Res().warningSound, rdv::kPlayBack, 1);
         if (wait >= 11 && wait <= 160) {
             SetAlpha(255 - Trunc(255 * Sin((180 - wait) * kGamePi / 20)));
             DrawGraphAt(145, 22, Res().lastPhaseGraph, 1);
@@ -200,8 +200,8 @@ void RunBreakBonus() {
         t -= 1;
     }
     DrawGraphAt(150, 110, Res().breakBonusGraph, 1);
-    DrawFixedDigits(BonusDigitRow(0), static_cast<int64_t>(p.shownStake) * p.PhaseRate, 215, 109, 12, 2);
-    DrawPopUpValue(p.shownBonus, 150);
+    DrawFixedDigits(BonusDigitRow(0), static_cast<int64_t>(p.ShownStake) * p.PhaseRate, 215, 109, 12, 2);
+    DrawPopUpValue(p.ShownBonus, 150);
 }
 
 // The stage-clear lines, right-aligned on x (130 on the left panel, 380 after stage 7).
@@ -213,13 +213,13 @@ void DrawResultLines(int x) {
     DrawDigits(white, static_cast<int64_t>(p.stage) * 100000, x, 170, 8, 1, 19);
     DrawDigits(white, static_cast<int64_t>(pl.lives) * 100000, x, 200, 8, 1, 19);
     DrawDigits(white, static_cast<int64_t>(p.GrazeCount) * 500, x, 230, 8, 1, 19);
-    DrawDigits(white, static_cast<int64_t>(p.moneyAtStageEnd) * 10000, x, 260, 8, 1, 19);
+    DrawDigits(white, static_cast<int64_t>(p.StageEndMoney) * 10000, x, 260, 8, 1, 19);
     // The chain as a rate: 1.23 for a best chain of 23.
     const int64_t rate = static_cast<int64_t>(p.BestItemChain) + 100;
     DrawFixedDigits(Res().digitsBlue, rate / 100, x - 22, 290, 8, 1);
     DrawFixedDigits(Res().digitsBlue, rate, x, 290, 8, 2);
     // The stage-clear bonus as the stage step pays it, times ten as every score is shown.
-    const int64_t kept = p.moneyAtStageEnd, lives = pl.lives, stage = p.stage;
+    const int64_t kept = p.StageEndMoney, lives = pl.lives, stage = p.stage;
     const int64_t total = (p.GrazeCount + (kept + (lives + stage) * 10) * 20) * rate * p.DifficultyFactor / 40 * 10;
     DrawDigits(Res().digitsYellow, total, x, 340, 8, 1, 19);
 }
@@ -233,7 +233,7 @@ void RunResults() {
     if (p.stage == 7 && p.StageFrame > 1000000) {
         const int64_t alpha = 3 * static_cast<int64_t>(p.StageFrame) - 3000000;
         SetAlpha(alpha > 255 ? 255 : static_cast<int>(alpha));
-        DrawGraphAt(0, 0, Res().menuPicture, 0);
+        DrawGraphAt(0, 0, Res().standardGraph, 0);
         DrawGraphAt(245, 83, Res().finalBonusGraph, 1);
         DrawResultLines(380);
         DrawDigits(Res().digitsRed, static_cast<int64_t>(Player().score) * 10, 380, 390, 8, 1, 19);
@@ -245,7 +245,7 @@ void DrawRightPanel() {
     if (!(p.PanelFade > 0 || p.stage < 7)) return;
     if (p.wholeScreen) SetAlpha(p.PanelFade);
     const bool spareLives = p.practiceStage == 0 && Player().lives > 1;
-    DrawGraphAt(495, 0, Res().panelPiece[spareLives ? 0 : 1], 1);
+    DrawGraphAt(495, 0, Res().RightPanelGraph[spareLives ? 0 : 1], 1);
 }
 
 void DrawStageTitle() {

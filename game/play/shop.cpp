@@ -57,7 +57,7 @@ void Buy(int row) {
     PlayerState& pl = Player();
     const int32_t price = UpgradePrice(pl.upgradeLevel[row]);
     if (price == kNotForSale || pl.money - price < 10) return;
-    PlaySoundHandle(Res().soundDecide, rdv::kPlayBack, 1);
+    PlaySoundHandle(Res().decideSound, rdv::kPlayBack, 1);
     const int32_t level = ++pl.upgradeLevel[row];
     pl.upgradeLevel[4] = (pl.upgradeLevel[0] + pl.upgradeLevel[1] + pl.upgradeLevel[2] + pl.upgradeLevel[3] + 2) / 4;
     pl.money -= price;
@@ -77,7 +77,7 @@ void LeaveShop() {
     if (p.practiceStage == 0) {
         const int s = p.stage;
         TakeSnapshot(s, true);
-        p.shopRow = 0;
+        p.ShopCursor = 0;
         p.BetweenStagesFlag = 0;
         // Stage 7 only for a run without a continue that has gathered at least 300.
         if (s == 6 && (p.ContinueUsed == 1 || p.MoneyEarned < 300)) {
@@ -96,7 +96,7 @@ void LeaveShop() {
     } else {
         p.stage += 1;
         StartStage();
-        p.shopRow = 0;
+        p.ShopCursor = 0;
         p.BetweenStagesFlag = 0;
     }
 }
@@ -107,24 +107,24 @@ void RunShop() {
     // Counted only in frames of play, so that a pause does not move the frame the keys go live.
     if (p.PauseState < 2) p.StageFrame += 1;
     if (p.StageFrame < 100128) SetDrawBlend(rdv::kBlendAlpha, 2 * (p.StageFrame - 100000));
-    DrawGraphAt(145, 22, Res().extendBanner, 1);
+    DrawGraphAt(145, 22, Res().ShopBackdropGraph, 1);
     if (p.StageFrame >= 100123 && PlayAdvances()) UpdatePlayKeyRepeat();
 
     if (PlayAdvances() && (Pressed(kPlayRepeatUp) || Pressed(kPlayRepeatDown))) {
         const bool up = Pressed(kPlayRepeatUp);
         const bool down = Pressed(kPlayRepeatDown);
         if (up) {
-            p.shopRow -= 1;
-            PlaySoundHandle(Res().soundMove, rdv::kPlayBack, 1);
+            p.ShopCursor -= 1;
+            PlaySoundHandle(Res().moveSound, rdv::kPlayBack, 1);
         }
         if (down) {
-            p.shopRow += 1;
-            PlaySoundHandle(Res().soundMove, rdv::kPlayBack, 1);
+            p.ShopCursor += 1;
+            PlaySoundHandle(Res().moveSound, rdv::kPlayBack, 1);
         }
-        p.shopRow = p.shopRow < 1 ? 1 : (p.shopRow > 5 ? 5 : p.shopRow);
+        p.ShopCursor = p.ShopCursor < 1 ? 1 : (p.ShopCursor > 5 ? 5 : p.ShopCursor);
     }
 
-    DrawStringWithFontHandle(160, 195 + 35 * p.shopRow, ">", GetColorCode(255, 255, 255), Res().font24, 0, 0);
+    DrawStringWithFontHandle(160, 195 + 35 * p.ShopCursor, ">", GetColorCode(255, 255, 255), Res().font24, 0, 0);
     const int* glyphDigits = Res().wordList + kDigitGlyphs;
     DrawFixedDigits(glyphDigits, pl.money - 10, 442, 105, 15, 3);
     for (int r = 0; r < 4; ++r) {
@@ -140,9 +140,9 @@ void RunShop() {
     }
 
     if (PlayAdvances() && Pressed(kPlayRepeatZ)) {
-        if (p.shopRow >= 1 && p.shopRow <= 4)
-            Buy(p.shopRow - 1);
-        else if (p.shopRow == 5)
+        if (p.ShopCursor >= 1 && p.ShopCursor <= 4)
+            Buy(p.ShopCursor - 1);
+        else if (p.ShopCursor == 5)
             LeaveShop();
     }
     SetDrawBlend(rdv::kBlendNone, 0);
@@ -158,7 +158,7 @@ void RunClosing() {
     if (p.PauseState < 2 && closing <= 250) closing -= 5;
     if (closing > 0 || p.PauseState >= 2) return;
     TakeSnapshot(7, false);
-    p.shopRow = 0;
+    p.ShopCursor = 0;
     p.wholeScreen = 1;
     if (Shell().ReplayPlayback == 1) {
         EndRunAtTitle();

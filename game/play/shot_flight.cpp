@@ -13,7 +13,7 @@ enum class Motion { Straight, Homing, Wave, Delayed };
 enum class Field { Normal, TopOnly };
 enum class Beam { None, Ship, Horizontal, Cross };
 
-// Images by group: an index of playerShotGraph, or one of these.
+// Images by group: an index of PlayerShotGraph, or one of these.
 constexpr int8_t kByCounter = -1; // the delayed stream changes image as it ages
 
 // One character's weapon in flight.
@@ -203,7 +203,7 @@ void DrawShipBeam(bool focused) {
         r1.x = r0.x - place.gap;
         r1.y = pl.y - place.rise;
     }
-    const int graph = Res().playerShotGraph[kShot0Beam];
+    const int graph = Res().PlayerShotGraph[kShot0Beam];
     DrawGraphAt(sx + place.draw0, sy - place.rise / 100, graph, 1);
     DrawGraphAt(sx + place.draw1, sy - place.rise / 100, graph, 1);
 }
@@ -240,20 +240,20 @@ void DrawAnchorBeams(Beam beam) {
         }
         if (!r.active) continue;
         if (horizontal)
-            DrawGraphAt(r.x / 100 - (stage7 ? 290 : 0), r.y / 100, Res().playerShotGraph[kShot1BeamHorizontal], 1);
+            DrawGraphAt(r.x / 100 - (stage7 ? 290 : 0), r.y / 100, Res().PlayerShotGraph[kShot1BeamHorizontal], 1);
         else
-            DrawGraphAt(r.x / 100, r.y / 100 - (stage7 ? 50 : 0), Res().playerShotGraph[kShot1BeamVertical], 1);
+            DrawGraphAt(r.x / 100, r.y / 100 - (stage7 ? 50 : 0), Res().PlayerShotGraph[kShot1BeamVertical], 1);
     }
 }
 
 int ImageOf(const FlightSection& sec, int group, const PlayerShot& s) {
-    if (sec.image[group] != kByCounter) return Res().playerShotGraph[sec.image[group]];
+    if (sec.image[group] != kByCounter) return Res().PlayerShotGraph[sec.image[group]];
     const int32_t death = Player().deathTimer;
     if (death == 0 || death > 200) {
-        if (s.counter < 68) return Res().playerShotGraph[kShot1Early];
-        if (s.counter < 120) return Res().playerShotGraph[kShot1Middle];
+        if (s.counter < 68) return Res().PlayerShotGraph[kShot1Early];
+        if (s.counter < 120) return Res().PlayerShotGraph[kShot1Middle];
     }
-    return Res().playerShotGraph[kShot1Main];
+    return Res().PlayerShotGraph[kShot1Main];
 }
 
 void FieldTest(const FlightSection& sec, PlayerShot& s) {

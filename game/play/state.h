@@ -176,16 +176,17 @@ struct PlayState {
     int32_t Stage3Dim;              // brightness of stage 3's dimmed layer, 255 at each stage start
     int32_t PanelFade;              // alpha of the frame and panels in whole-screen mode (0..255)
     int32_t WarningFlag;            // 1 while the pre-boss warning pulses (set by the story)
-    // Where each notice pop-up shows (1/100 px), taken from the ship when its timer starts at 60.
-    int32_t noticeX[4], noticeY[4];
+    // Notice pop-ups by kind (0 extend, 1 power level, 2 bomb, 3 weapon): frames left, started at 60
+    // by whoever gives the notice; the place (1/100 px) is taken from the ship at 60.
+    int32_t NoticeTimer[4];
+    int32_t NoticeX[4], NoticeY[4];
+    int32_t ShopCursor;             // 0 at opening, 1..4 the upgrade rows, 5 the next stage
     // Stage 6's two mid-stage image swaps, each done once a stage (frames 10181 and 11500).
     int32_t Stage6SwapDone[2];
-    // Kept by the play frame's modules and read here; declared with them.
+    // Kept by the stage step's phase end and stage clear, shown by the overlays and the shop.
     int32_t BonusDisplayTimer;      // 180 after a captured phase; the break-bonus pop-up runs on it
-    int32_t shownStake, shownBonus; // the captured phase's stake and bonus
-    int32_t moneyAtStageEnd;        // money at the stage clear
-    int32_t shopRow;                // the shop's row: 0 at opening, 1..4 the upgrades, 5 the next stage
-    int32_t noticeTimer[4];         // notice pop-ups: 0 extend, 1 level up, 2 bomb up, 3 weapon up
+    int32_t ShownStake, ShownBonus; // the captured phase's stake and bonus
+    int32_t StageEndMoney;          // money at the stage clear
 
     // --- Owned by behaviours, entrances, shot blocks, patterns ---
     // (add further values of those here)

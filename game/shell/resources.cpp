@@ -17,6 +17,7 @@ const ResourceRow kCommonImageRows[] = {
     {&g_res.noticeGraph[3], "Data/img/num/weaponup.png"},
     {&g_res.topBarGraph, "Data/img/back/backsub2.png"},
     {&g_res.bottomBarGraph, "Data/img/back/backsub3.png"},
+    {&g_res.fieldWarningGraph, "Data/img/back/warning.png"},
     {&g_res.bossLabelGraph, "Data/img/back/ELifeL.png"},
     {&g_res.bossStarGraph, "Data/img/back/ELife.png"},
     {&g_res.gaugeGraph, "Data/img/back/gauge0.png"},
@@ -30,6 +31,7 @@ const ResourceRow kCommonImageRows[] = {
     {&g_res.breakBonusGraph, "Data/img/num/breakBonus.png"},
     {&g_res.clearBonusGraph, "Data/img/back/clearBonus.png"},
     {&g_res.finalBonusGraph, "Data/img/back/clearBonus2.png"},
+    {&g_res.standardGraph, "Data/img/process/Standard.jpg"},
 
     // --- Shot blocks and behaviours ---
 
@@ -46,7 +48,11 @@ const ResourceRow kCommonSoundRows[] = {
     // --- Player shots, background, overlays, shop ---
     {&g_res.shotSound, "Data/sound/Player/shot.wav"},
     {&g_res.bombSound, "Data/sound/Player/bomb.wav"},
+    {&g_res.BossLifeSound, "Data/sound/enemy/bosslife.wav"},
     {&g_res.timeCountSound, "Data/sound/Others/timecount.wav"},
+    {&g_res.warningSound, "Data/sound/player/warning.wav"},
+    {&g_res.moveSound, "Data/sound/others/move.wav"},
+    {&g_res.decideSound, "Data/sound/others/kettei.wav"},
 
     // --- Shot blocks and behaviours ---
 

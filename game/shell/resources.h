@@ -30,27 +30,29 @@ struct GameResources {
     // (add handles here; each loaded handle also gets a row in the load tables of resources.cpp)
 
     // --- Player shots, background, overlays, shop ---
+    // The character's shot images, loaded by the run start in the order of its file list: character
+    // 0 "1.png", "2.png", "laser.png", "3.png"; character 1 "laser3.png", "2.png", "laser2.png",
+    // "4.png", "3.png", "5.png" (stage 7 swaps in "laser3-2.png" and "laser2-2.png"). Indices below.
+    int PlayerShotGraph[6];
     int bulletHitGraph, laserSubGraph;
     int noticeGraph[4];                    // 1up, levelup, bombup, weaponup
     int topBarGraph, bottomBarGraph;
+    // The right panel, loaded by the run start for the character: [0] with more than one life in a
+    // story run ("backsub1-2"/"backsub1-4"), [1] otherwise ("backsub1-1"/"backsub1-3").
+    int RightPanelGraph[2];
+    int ShopBackdropGraph;                 // "backextend.png" / "backextend2.png", by the run start
+    int fieldWarningGraph;
     int bossLabelGraph, bossStarGraph, gaugeGraph, bossMarkerGraph, bonusLabelGraph;
     int rateBannerGraph[3];                // by boss kind 1, 2, 4
     int lastPhaseGraph;
     int bulletBonusGraph, breakBonusGraph;
     int clearBonusGraph, finalBonusGraph;
-    int shotSound, bombSound, timeCountSound;
-    // Loaded by the run start, the stage loaders and the common set; declared with their loaders.
-    // The character's shot images in the order of its file list: character 0 "1.png", "2.png",
-    // "laser.png", "3.png"; character 1 "laser3.png", "2.png", "laser2.png", "4.png", "3.png",
-    // "5.png" (stage 7 swaps in "laser3-2.png" and "laser2-2.png"). Indices below.
-    int playerShotGraph[6];
-    int panelPiece[2];                     // the right panel with more than one life, and with one
+    int standardGraph;                     // "Data/img/process/Standard.jpg"
+    int shotSound, bombSound, BossLifeSound, timeCountSound, warningSound, moveSound, decideSound;
+    // Until the run start's and the stage loaders' own declarations arrive: the sub-unit, the shop
+    // font and the stage's pictures.
     int SubUnitGraph;
-    int extendBanner;                      // the shop's backdrop
-    int warningGraph;
-    int menuPicture;                       // "Standard.jpg"
     int font24;
-    int soundDecide, soundMove, soundWarning, BossLifeSound;
     int StageLeftPanelGraph, StageTitleGraph, BossBackgroundGraph;
     int StageBackgroundGraphs[3];
 
@@ -61,7 +63,7 @@ struct GameResources {
     // --- Screens, panel, music, ending ---
 };
 
-// Slots of playerShotGraph by use.
+// Slots of PlayerShotGraph by use.
 enum PlayerShotGraphIndex {
     kShot0Missile = 0, kShot0Main = 1, kShot0Beam = 2, kShot0Second = 3,
     kShot1BeamVertical = 0, kShot1Main = 1, kShot1BeamHorizontal = 2, kShot1Fourth = 3, kShot1Early = 4,

@@ -159,19 +159,19 @@ TEST_F(Background, NoticesTakeTheShipsPlaceAtTheirStart) {
     Play().stage = 1;
     Player().x = 30000;
     Player().y = 40000;
-    Play().noticeTimer[1] = 60;
+    Play().NoticeTimer[1] = 60;
     FrameAt(10);
-    EXPECT_EQ(Play().noticeX[1], 31000);
-    EXPECT_EQ(Play().noticeY[1], 32000);
-    EXPECT_EQ(Play().noticeTimer[1], 59);
+    EXPECT_EQ(Play().NoticeX[1], 31000);
+    EXPECT_EQ(Play().NoticeY[1], 32000);
+    EXPECT_EQ(Play().NoticeTimer[1], 59);
     Player().x = 20000; // the ship moves on; the notice stays where it began
     Play().PauseState = 2;
     FrameAt(10);
-    EXPECT_EQ(Play().noticeTimer[1], 59);
+    EXPECT_EQ(Play().NoticeTimer[1], 59);
     Play().PauseState = 0;
     for (int i = 0; i < 70; ++i) FrameAt(10);
-    EXPECT_EQ(Play().noticeTimer[1], 0);
-    EXPECT_EQ(Play().noticeX[1], 31000);
+    EXPECT_EQ(Play().NoticeTimer[1], 0);
+    EXPECT_EQ(Play().NoticeX[1], 31000);
 }
 
 } // namespace

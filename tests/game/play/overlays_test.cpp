@@ -186,8 +186,8 @@ TEST_F(Overlays, TheBreakBonusSpendsTheStakeOncePerTwentyFrames) {
     Play().BonusDisplayTimer = 180;
     Play().PhaseStake = 3;
     Play().PhaseRate = 4;
-    Play().shownStake = 3;
-    Play().shownBonus = 123456;
+    Play().ShownStake = 3;
+    Play().ShownBonus = 123456;
     // t % 20 == 1 falls on every twentieth frame; the stake goes on below 0 once spent.
     for (int f = 1; f <= 180; ++f) {
         RunStageOverlays();

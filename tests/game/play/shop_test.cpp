@@ -58,7 +58,7 @@ TEST_F(Shop, EachUpgradeIsBoughtAtItsPriceOnEachDifficulty) {
             SetUp();
             Play().Difficulty = c.difficulty;
             ToRow(row);
-            ASSERT_EQ(Play().shopRow, row);
+            ASSERT_EQ(Play().ShopCursor, row);
             for (int i = 0; i < 6; ++i) Press(rdv::kKeyZ);
             SCOPED_TRACE(::testing::Message() << "difficulty " << c.difficulty << " row " << row);
             EXPECT_EQ(Player().upgradeLevel[row - 1], c.top);
@@ -111,7 +111,7 @@ TEST_F(Shop, TheFifthWeaponFollowsTheOtherFourAndThePowerCapFollowsTheLevel) {
 
 TEST_F(Shop, TheShotKeyDoesNothingBeforeARowIsChosen) {
     Press(rdv::kKeyZ);
-    EXPECT_EQ(Play().shopRow, 0);
+    EXPECT_EQ(Play().ShopCursor, 0);
     EXPECT_EQ(Player().money, 500);
     for (int32_t l : Player().upgradeLevel) EXPECT_EQ(l, 6);
     EXPECT_EQ(Play().BetweenStagesFlag, 1);
@@ -132,7 +132,7 @@ int FramesUntilTheCursorMoves(std::initializer_list<int> pausedFrames) {
         Play().StageFrame += 1;
         Shell().PlayKeyBuffer[rdv::kKeyDown] = 1;
         RunStageOverlays();
-        if (Play().shopRow != 0) return frame;
+        if (Play().ShopCursor != 0) return frame;
     }
     return -1;
 }
@@ -195,7 +195,7 @@ TEST_F(Shop, LeavingTakesTheSnapshotOfTheStageJustCleared) {
     EXPECT_EQ(Shell().ReplayHeaderBuffer[0x048 + 12], 0x87) << "little-endian";
     EXPECT_EQ(p.stage, 4);
     EXPECT_EQ(p.BetweenStagesFlag, 0);
-    EXPECT_EQ(p.shopRow, 0);
+    EXPECT_EQ(p.ShopCursor, 0);
 }
 
 TEST_F(Shop, AfterStageSixOnlyACleanRichRunGoesOn) {
