@@ -64,6 +64,12 @@ struct GameResources {
     int clearBonusGraph, finalBonusGraph;
     int standardGraph;                     // "Data/img/process/Standard.jpg"
     int shotSound, bombSound, BossLifeSound, timeCountSound, warningSound, moveSound, decideSound;
+    // Until the run start's and the stage loaders' own declarations arrive: the sub-unit, the shop
+    // font and the stage's pictures.
+    int SubUnitGraph;
+    int font24;
+    int StageLeftPanelGraph, StageTitleGraph, BossBackgroundGraph;
+    int StageBackgroundGraphs[3];
 
     // --- Shot blocks and behaviours ---
 
