@@ -25,6 +25,8 @@ const ResourceRow kCommonSoundRows[] = {
     // --- Player shots, background, overlays, shop ---
 
     // --- Shot blocks and behaviours ---
+    {&g_res.EnemyDeathSound, "Data/sound/enemy/death.wav"},
+    {&g_res.BossLifeSound, "Data/sound/enemy/bosslife.wav"},
 
     // --- Stages and story ---
 

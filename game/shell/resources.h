@@ -27,6 +27,8 @@ struct GameResources {
     // --- Player shots, background, overlays, shop ---
 
     // --- Shot blocks and behaviours ---
+    int EnemyDeathSound;  // an enemy that dies by its own hand
+    int BossLifeSound;    // the tick of a boss entrance's phase count
 
     // --- Stages and story ---
 
