@@ -167,7 +167,11 @@ struct PlayState {
     int32_t hitSoundPlayed[2];
 
     // --- Owned by the play frame, run start, enemies, collisions, items, stage step, movement ---
-    // (add further values of those here)
+    int32_t PauseFade, GameOverFade; // menu fades, 0..255 (drawing only)
+    int32_t weaponKeyLatch;          // 1 while V has been acted on and is still held
+    int32_t levelKeyLatch;           // 1 while C has been acted on and is still held
+    int32_t lostStakeCounter;        // frames left while a lost stake is released as money items
+    int32_t phasesCaptured;
 
     // --- Owned by player shots, background, overlays, shop, motion helpers ---
     // The background cross-fade of stage 6 and the closing fade of stage 7 (one value): StartStage

@@ -7,6 +7,21 @@ GameResources g_res;
 
 const ResourceRow kCommonImageRows[] = {
     // --- Play frame, run start, collisions, items, stage step, movement ---
+    {&g_res.pauseBackdrop, "Data/img/back/pose.png"},
+    {&g_res.pauseBackdropWhole, "Data/img/back/pose2.png"},
+    {&g_res.pauseWords[0], "Data/img/back/poseSelect1.png"},
+    {&g_res.pauseWords[1], "Data/img/back/poseSelect2.png"},
+    {&g_res.pauseWords[2], "Data/img/back/poseSelect3.png"},
+    {&g_res.pauseWords[3], "Data/img/back/poseSelect4.png"},
+    {&g_res.pauseWords[4], "Data/img/back/poseSelect5.png"},
+    {&g_res.pauseWords[5], "Data/img/back/poseSelect6.png"},
+    {&g_res.warningGraphWhole, "Data/img/back/warning2.png"},
+    {&g_res.gameOverNotes[0], "Data/img/back/Death1.png"},
+    {&g_res.gameOverNotes[1], "Data/img/back/Death2.png"},
+    {&g_res.gameOverNotes[2], "Data/img/back/Death3.png"},
+    {&g_res.explosionSmall, "Data/img/enemy/death.png"},
+    {&g_res.explosionRing, "Data/img/enemy/death2.png"},
+    {&g_res.explosionLarge, "Data/img/enemy/death3.png"},
 
     // --- Player shots, background, overlays, shop ---
     {&g_res.bulletHitGraph, "Data/img/shot/player/bulletHit.png"},
@@ -44,6 +59,19 @@ const int kCommonImageRowCount = static_cast<int>(std::size(kCommonImageRows)) -
 
 const ResourceRow kCommonSoundRows[] = {
     // --- Play frame, run start, collisions, items, stage step, movement ---
+    {&g_res.soundCancel, "Data/sound/others/cancel.wav"},
+    {&g_res.soundLevelKey, "Data/sound/Player/bluechange.wav"},
+    {&g_res.soundWeaponKey, "Data/sound/Player/weaponchange.wav"},
+    {&g_res.soundPlayerDeath, "Data/sound/player/death.wav"},
+    {&g_res.soundEnemyDeath, "Data/sound/enemy/death.wav"},
+    {&g_res.soundBossDeath, "Data/sound/enemy/bossdeath.wav"},
+    {&g_res.soundBurst, "Data/sound/enemy/burst.wav"},
+    {&g_res.soundGraze, "Data/sound/player/graze.wav"},
+    {&g_res.soundItem, "Data/sound/Player/item.wav"},
+    {&g_res.soundPowerUp, "Data/sound/Player/powerup.wav"},
+    {&g_res.soundLifeUp, "Data/sound/Player/lifeup.mp3"},
+    {&g_res.soundGetMoney, "Data/sound/Player/getblue.wav"},
+    {&g_res.soundBombUp, "Data/sound/Player/bombup.wav"},
 
     // --- Player shots, background, overlays, shop ---
     {&g_res.shotSound, "Data/sound/Player/shot.wav"},

@@ -28,6 +28,21 @@ struct GameResources {
 
     // --- Play frame, run start, collisions, items, stage step, movement ---
     // (add handles here; each loaded handle also gets a row in the load tables of resources.cpp)
+    int pauseBackdrop, pauseBackdropWhole;  // the pause and game-over menus' backdrop, field and whole screen
+    int pauseWords[6];                      // the menu words poseSelect1..6
+    int warningGraphWhole;                  // the last-life warning over the whole screen
+    int gameOverNotes[3];                   // why the run stopped: no lives, no money, neither
+    int explosionSmall, explosionRing, explosionLarge;
+    int soundCancel, soundLevelKey, soundWeaponKey;
+    int soundPlayerDeath, soundEnemyDeath, soundBossDeath, soundBurst, soundGraze, soundItem;
+    int soundPowerUp, soundLifeUp, soundGetMoney, soundBombUp;
+    // The run's character and difficulty pictures, loaded by StartGameSession (not by the tables);
+    // the shots, the right panel and the shop's backdrop go into the slots of the shots and the shop.
+    int weaponIcon[5];
+    int playerGraph[6];                     // the ship: 0 still, 1 right, 2 left, 3..5 the same focused
+    int playerPortrait[9];                  // eight for character 0, nine for character 1
+    int SubUnitGraph;
+    int difficultyGraph;
 
     // --- Player shots, background, overlays, shop ---
     // The character's shot images, loaded by the run start in the order of its file list: character
