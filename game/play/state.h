@@ -194,6 +194,7 @@ struct PlayState {
 
     // --- Owned by behaviours, entrances, shot blocks, patterns ---
     // (add further values of those here)
+    int32_t EnemyHeading[kEnemySlots]; // 1/100 rad: the dash or orbit direction of types 106, 121, 122
 
     // --- Owned by the stage machinery and the stages ---
     // (add further values of those here)

@@ -72,6 +72,8 @@ struct GameResources {
     int StageBackgroundGraphs[3];
 
     // --- Shot blocks and behaviours ---
+    int EnemyDeathSound;  // an enemy that dies by its own hand
+    int BossLifeSound;    // the tick of a boss entrance's phase count
 
     // --- Stages and story ---
 
