@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/play/state.h"
+#include "game/shell/replay.h"
 #include "game/shell/resources.h"
 #include "game/shell/screens.h"
 #include "game/shell/shell.h"
@@ -22,7 +23,7 @@ void TypedName(int32_t out[10]) {
 }
 
 void SetHeaderName(const int32_t name[10]) {
-    for (int i = 0; i < kMaxName; ++i) SetHeaderInt(kHeaderName + 4 * i, name[i]);
+    for (int i = 0; i < kMaxName; ++i) ReplayHeaderSet(kHeaderName + 4 * i, name[i]);
 }
 
 void FinishEntry() {

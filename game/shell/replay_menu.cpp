@@ -1,11 +1,10 @@
 // The replay list (scenes 6 and 114): forty slots in four pages of ten. Scene 6 plays a saved run
 // back from a chosen stage; scene 114 saves the run just ended into a chosen slot under a typed name.
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 
 #include "game/play/play.h"
 #include "game/play/state.h"
+#include "game/shell/replay.h"
 #include "game/shell/resources.h"
 #include "game/shell/screens.h"
 #include "game/shell/shell.h"
@@ -13,34 +12,10 @@
 
 namespace {
 
-constexpr int kReplayVersion = 20;
-constexpr int kHeaderVersion = 0x000;
-constexpr int kHeaderDifficulty = 0x030;
-constexpr int kHeaderYear = 0x034;
-constexpr int kHeaderMonth = 0x038;
-constexpr int kHeaderDay = 0x03C;
-
 void DrawDifficultyIcon(int y, int difficulty) {
     DrawGlyph(440, y, 84);
     if (difficulty >= 1 && difficulty <= 4) DrawGraphAt(447, y, Res().replayLevelIcons[difficulty - 1], 1);
     DrawGlyph(468, y, 85);
-}
-
-// The chosen slot's header read again into the header buffer: false, and the buffer untouched, when
-// the file is gone, short or not a replay any more.
-bool RereadSlotHeader(int slot) {
-    char name[32];
-    std::snprintf(name, sizeof name, "replay%02d.dat", slot + 1);
-    FILE* file = std::fopen(name, "rb");
-    if (!file) return false;
-    uint8_t header[kReplayHeaderSize];
-    const size_t got = std::fread(header, 1, sizeof header, file);
-    std::fclose(file);
-    int32_t version;
-    std::memcpy(&version, header + kHeaderVersion, sizeof version);
-    if (got != sizeof header || version != kReplayVersion) return false;
-    std::memcpy(Shell().ReplayHeaderBuffer, header, sizeof header);
-    return true;
 }
 
 // A slot found damaged after the list was made is shown and treated as empty from then on.
@@ -61,7 +36,7 @@ void DrawStageRows() {
         else
             SetDrawBlend(rdv::kBlendAlpha, 100);
         DrawGraphAt(40, y + 6, Res().stageItems[i], 1);
-        DrawGlyphNumber(150, y, 12, HeaderInt(kHeaderScoreByStage + 4 * (i + 1)), 8);
+        DrawGlyphNumber(150, y, 12, ReplayHeaderGet(kHeaderScore + 4 * (i + 1)), 8);
         DrawGlyph(246, y, kGlyphDigit0);
     }
     SetDrawBlend(rdv::kBlendNone, 0);
@@ -69,7 +44,7 @@ void DrawStageRows() {
 
 // The run being saved, on the line above the list.
 void DrawRunLine(int slot) {
-    DrawRowDate(70, HeaderInt(kHeaderYear), HeaderInt(kHeaderMonth), HeaderInt(kHeaderDay));
+    DrawRowDate(70, ReplayHeaderGet(kHeaderYear), ReplayHeaderGet(kHeaderMonth), ReplayHeaderGet(kHeaderDay));
     DrawRowNumber(70, slot + 1);
     DrawRowScore(70, Player().score);
     DrawDifficultyIcon(70, Play().Difficulty);
@@ -119,7 +94,8 @@ void ReplayMenuScene() {
     bool playable = false;
     if (!saving && typing) {
         DrawReplayListRow(slot, 70);
-        playable = RereadSlotHeader(slot);
+        // A slot file may have gone or changed since the list was made.
+        playable = ReadReplayHeader(slot, sh.ReplayHeaderBuffer);
         if (playable) {
             DrawStageRows();
         } else {
@@ -154,7 +130,7 @@ void ReplayMenuScene() {
     }
     if (!saving) {
         if (scr.ReplayMenuMode == 1 && MenuKeyActs(kRepeatZ) && playable &&
-            HeaderInt(kHeaderScoreByStage + 4 * (scr.ReplayStageCursor + 1)) != 0) {
+            ReplayHeaderGet(kHeaderScore + 4 * (scr.ReplayStageCursor + 1)) != 0) {
             PlayDecideSound();
             ConsumeMenuKey(kRepeatZ);
             sh.PlaybackStartStage = scr.ReplayStageCursor + 1;

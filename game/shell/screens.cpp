@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "game/play/state.h"
 #include "game/shell/resources.h"
@@ -109,16 +108,6 @@ void DrawRecordCaption(int y, int value) {
 
 void DrawDigitsRight(const int* set, int rightX, int y, int64_t value, int digits) {
     for (int i = 0; i < digits; ++i) DrawGraphAt(rightX - 8 * i, y, set[DigitAt(value, i)], 1);
-}
-
-int32_t HeaderInt(int offset) {
-    int32_t v;
-    std::memcpy(&v, Shell().ReplayHeaderBuffer + offset, sizeof v);
-    return v;
-}
-
-void SetHeaderInt(int offset, int32_t value) {
-    std::memcpy(Shell().ReplayHeaderBuffer + offset, &value, sizeof value);
 }
 
 void DrawCharacterIcons(int bright) {

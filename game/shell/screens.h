@@ -83,12 +83,6 @@ void DrawRecordCaption(int y, int value);
 // --- Digit images: the last digit at rightX, each further one 8 px to the left ---
 void DrawDigitsRight(const int* set, int rightX, int y, int64_t value, int digits);
 
-// --- Replay header fields by byte offset ---
-int32_t HeaderInt(int offset);
-void SetHeaderInt(int offset, int32_t value);
-constexpr int kHeaderName = 0x008;
-constexpr int kHeaderScoreByStage = 0x048;
-
 // The name-entry keyboard of scenes 113 and 114: draws and drives it once a frame.
 void NameEntryKeyboard();
 // The name typed so far and the cursor after it, at x 120 + 16 i on line y.
