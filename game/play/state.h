@@ -198,6 +198,9 @@ struct PlayState {
 
     // --- Owned by the stage machinery and the stages ---
     // (add further values of those here)
+
+    // --- Owned by the shell: stage start, stage loaders, status panel ---
+    int32_t BossPortraitX, BossPortraitY; // where the dialogue draws the boss's portrait (stage loaders)
 };
 
 // The one play state of the process and its pools.
