@@ -176,6 +176,7 @@ struct PlayState {
     // (add further values of those here)
 
     // --- Owned by the stage machinery and the stages ---
+    int32_t BurstBlock;         // stage 2's second mid-boss phase: the block its next laser burst starts
     // (add further values of those here)
 };
 

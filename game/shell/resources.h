@@ -29,6 +29,7 @@ struct GameResources {
     // --- Shot blocks and behaviours ---
 
     // --- Stages and story ---
+    int BossDeathSound;  // a boss's final step
 
     // --- Screens, panel, music, ending ---
 };
