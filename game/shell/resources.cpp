@@ -13,6 +13,10 @@ const ResourceRow kCommonImageRows[] = {
     // --- Shot blocks and behaviours ---
 
     // --- Stages and story ---
+    // The stage 2 laser's kinds 108 and 118 have no colour 8 of their own; they show colour 6 of their
+    // shapes, so the laser and its warning line are seen where they hit.
+    {&g_res.BulletGraphTable[108], "Data/img/shot/enemy/laserP6.png"},
+    {&g_res.BulletGraphTable[118], "Data/img/shot/enemy/laserP6-2.png"},
 
     // --- Screens, panel, music, ending ---
     {nullptr, nullptr},
