@@ -197,6 +197,7 @@ struct PlayState {
     int32_t EnemyHeading[kEnemySlots]; // 1/100 rad: the dash or orbit direction of types 106, 121, 122
 
     // --- Owned by the stage machinery and the stages ---
+    int32_t BurstBlock;         // stage 2's second mid-boss phase: the block its next laser burst starts
     // (add further values of those here)
 
     // --- Owned by the shell: stage start, stage loaders, status panel ---

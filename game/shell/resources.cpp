@@ -57,6 +57,10 @@ const ResourceRow kCommonImageRows[] = {
     // --- Shot blocks and behaviours ---
 
     // --- Stages and story ---
+    // The stage 2 laser's kinds 108 and 118 have no colour 8 of their own; they show colour 6 of their
+    // shapes, so the laser and its warning line are seen where they hit.
+    {&g_res.BulletGraphTable[108], "Data/img/shot/enemy/laserP6.png"},
+    {&g_res.BulletGraphTable[118], "Data/img/shot/enemy/laserP6-2.png"},
 
     // --- Screens, panel, music, ending ---
     {&g_res.loadingGraph, "Data/img/process/loading.png"},
@@ -101,6 +105,7 @@ const ResourceRow kCommonSoundRows[] = {
     {&g_res.BossLifeSound, "Data/sound/enemy/bosslife.wav"},
 
     // --- Stages and story ---
+    {&g_res.BossDeathSound, "Data/sound/enemy/bossdeath.wav"},
 
     // --- Screens, panel, music, ending ---
     {&g_res.menuDecideSound, "Data/sound/others/kettei.wav"},

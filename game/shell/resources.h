@@ -76,6 +76,7 @@ struct GameResources {
     int BossLifeSound;    // the tick of a boss entrance's phase count
 
     // --- Stages and story ---
+    int BossDeathSound;  // a boss's final step
 
     // --- Screens, panel, music, ending ---
     int font14, font20, font24;            // size 14 type 0, size 20 type 0, size 24 with an edge
