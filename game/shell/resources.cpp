@@ -27,6 +27,9 @@ const ResourceRow kCommonSoundRows[] = {
     // --- Shot blocks and behaviours ---
 
     // --- Stages and story ---
+    {&g_res.bossDeathSound, "Data/sound/enemy/bossdeath.wav"},
+    {&g_res.breathSound, "Data/sound/enemy/breath.wav"},
+    {&g_res.breathChargeSound, "Data/sound/enemy/breathC.wav"},
 
     // --- Screens, panel, music, ending ---
     {nullptr, nullptr},
