@@ -193,6 +193,10 @@ struct PlayState {
 
     // --- Owned by the stage machinery and the stages ---
     // (add further values of those here)
+    // Stage 5: the side (0..3) from which the last boss phase swoops, and the frames the stage clear
+    // is held after the boss's death.
+    int32_t Stage5SwoopSide;
+    int32_t StageEndDelay;
 };
 
 // The one play state of the process and its pools.

@@ -1,5 +1,8 @@
 // The bars (blades, lines, laser lines) and the boss drift shared by the stage 4 and 5 bosses.
 #include "game/content/stage4/bullets.h"
+#include "game/content/stage4/scripts.h"
+#include "game/shell/resources.h"
+#include "library/redivuv.h"
 
 namespace content {
 
@@ -53,6 +56,8 @@ const FanDrop kTwentyItemFan[20] = {
     {40, 0, 7},    {20, 0, 7},    {0, 0, 7},     {-20, 0, 7},   {-40, 0, 7},              //
     {40, -20, 7},  {20, -20, 7},  {0, -20, 7},   {-20, -20, 7}, {-40, -20, 7},
 };
+
+void PlayBossDeathSound() { PlaySoundHandle(Res().bossDeathSound, rdv::kPlayBack, 1); }
 
 void DropFan(int slot, const FanDrop* drops, int count, int32_t finalDx, int32_t finalDy) {
     EnemyRecord& e = Enemy(slot);

@@ -4,10 +4,8 @@
 
 #include "game/content/stage4/bullets.h"
 #include "game/content/stage4/stage4.h"
-#include "game/content/stage4/waves.h"
-#include "game/shell/resources.h"
+#include "game/content/stage4/scripts.h"
 #include "game/shell/state.h"
-#include "library/redivuv.h"
 
 using namespace content;
 
@@ -89,15 +87,7 @@ void ResetDrift() {
     p.BossDriftX = p.BossDriftY = p.BossDriftXCount = p.BossDriftYCount = 0;
 }
 
-void SetBossPlates(int32_t first, int32_t end) {
-    PlayState& p = Play();
-    p.BossPlateFirst = first;
-    p.BossPlateBase = first;
-    p.BossPlateEnd = end;
-    p.BossPlateY = 208;
-}
 
-void PlayBossDeathSound() { PlaySoundHandle(Res().bossDeathSound, rdv::kPlayBack, 1); }
 
 bool BlockDue(bool frameInRange) {
     const PlayState& p = Play();
@@ -341,23 +331,7 @@ void RunEvents(int32_t frame) {
     }
 }
 
-void FadeAndMusic(int32_t f) {
-    PlayState& p = Play();
-    if (f >= -399 && f <= -251) {
-        if (p.StageFade < 250) p.StageFade += 3;
-    } else if (f > -250) {
-        if (p.StageFade >= 0) p.StageFade -= 5;
-    }
-    if (f < 20) Shell().RequestedBgm = 7;
-}
 
-void Scroll(int32_t f) {
-    PlayState& p = Play();
-    if (f < 6530)
-        p.StageScroll += 1.0;
-    else if (f < 6770)
-        p.StageScroll += static_cast<float>(Cos((f - 6530) * kGamePi / 480.0));
-}
 
 } // namespace
 
@@ -366,8 +340,9 @@ void Stage4Script() {
     BossBlock(0);
     BossBlock(1);
     const int32_t f = Play().StageFrame;
-    FadeAndMusic(f);
-    Scroll(f);
-    if (f < kFirstGatedFrame || Play().BossPhaseCount <= 0) RunSpawns(kWaveTable, f);
+    FadeStageTitle(f, -399, -251, -250);
+    if (f < 20) Shell().RequestedBgm = 7;
+    ScrollStage(f, 6530, 6770, 6530);
+    if (f < kFirstGatedFrame || Play().BossPhaseCount <= 0) RunSpawns(kWaveTable, f, Play().Difficulty);
     RunEvents(f);
 }
