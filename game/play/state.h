@@ -202,6 +202,10 @@ struct PlayState {
 
     // --- Owned by the shell: stage start, stage loaders, status panel ---
     int32_t BossPortraitX, BossPortraitY; // where the dialogue draws the boss's portrait (stage loaders)
+    // Stage 5: the side (0..3) from which the last boss phase swoops, and the frames the stage clear
+    // is held after the boss's death.
+    int32_t Stage5SwoopSide;
+    int32_t StageEndDelay;
 };
 
 // The one play state of the process and its pools.

@@ -106,6 +106,9 @@ const ResourceRow kCommonSoundRows[] = {
 
     // --- Stages and story ---
     {&g_res.BossDeathSound, "Data/sound/enemy/bossdeath.wav"},
+    {&g_res.bossDeathSound, "Data/sound/enemy/bossdeath.wav"},
+    {&g_res.breathSound, "Data/sound/enemy/breath.wav"},
+    {&g_res.breathChargeSound, "Data/sound/enemy/breathC.wav"},
 
     // --- Screens, panel, music, ending ---
     {&g_res.menuDecideSound, "Data/sound/others/kettei.wav"},

@@ -77,6 +77,8 @@ struct GameResources {
 
     // --- Stages and story ---
     int BossDeathSound;  // a boss's final step
+    int bossDeathSound;                    // a boss's end ("Data/sound/enemy/bossdeath.wav")
+    int breathSound, breathChargeSound;    // the stage 5 boss's fan bursts and their announcement
 
     // --- Screens, panel, music, ending ---
     int font14, font20, font24;            // size 14 type 0, size 20 type 0, size 24 with an edge
