@@ -177,6 +177,17 @@ struct PlayState {
 
     // --- Owned by the stage machinery and the stages ---
     // (add further values of those here)
+
+    // Stages 6 and 7 and the story dialogue.
+    int32_t DialogueSpeaker;        // 0 neither portrait bright, 1 the character, 2 the other party
+    int32_t DialogueLeftPortrait;   // 1..10 in the other party's portraits; others hide it
+    int32_t DialogueRightPortrait;  // 1..10 in the character's portraits; others hide it
+    int32_t DialogueWait;           // while above 0 the advance keys only count it down
+    int32_t DialogueFade;           // alpha of the full-screen flash over a scene
+    int32_t dialogueStepSeen;       // the step whose one-time events have run
+    // Stand-ins, until the fields of their owners (background, overlays, stage loaders) arrive.
+    int32_t Stage3Dim, WarningFlag, BackgroundFade;
+    int32_t BossPortraitX, BossPortraitY;
 };
 
 // The one play state of the process and its pools.

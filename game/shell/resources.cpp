@@ -13,6 +13,7 @@ const ResourceRow kCommonImageRows[] = {
     // --- Shot blocks and behaviours ---
 
     // --- Stages and story ---
+    {&g_res.MessageWindowGraph, "Data/img/back/message.png"},
 
     // --- Screens, panel, music, ending ---
     {nullptr, nullptr},

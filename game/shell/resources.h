@@ -29,6 +29,12 @@ struct GameResources {
     // --- Shot blocks and behaviours ---
 
     // --- Stages and story ---
+    int MessageWindowGraph;                // the dialogue's message window
+    // Stand-ins, until the fields of their owners (run start, stage loaders, fonts) arrive.
+    int BossPortraitTable[11], PlayerPortraitTable[11];
+    int DialogueFont;
+    uint32_t TextColour;
+    int warningSound, BossDeathSound;
 
     // --- Screens, panel, music, ending ---
 };
