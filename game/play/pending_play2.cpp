@@ -2,10 +2,5 @@
 // Empty until their module lands; each is replaced by its real definition and removed here.
 #include "game/play/play.h"
 
-void FirePlayerShots() {}
-void UpdatePlayerShots() {}
 void DrawStageBackground() {}
 void RunStageOverlays() {}
-void MoveEnemyToward(int, int, int) {}
-void ChooseBossDrift() {}
-void PickAngleInsideBox(int, int, int, int, int, int) {}

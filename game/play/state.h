@@ -170,7 +170,23 @@ struct PlayState {
     // (add further values of those here)
 
     // --- Owned by player shots, background, overlays, shop, motion helpers ---
-    // (add further values of those here)
+    // The background cross-fade of stage 6 and the closing fade of stage 7 (one value): StartStage
+    // sets 100, and 255 for stage 7; the shop after stage 7 runs it down to 0.
+    int32_t BackgroundFade;
+    int32_t Stage3Dim;              // brightness of stage 3's dimmed layer, 255 at each stage start
+    int32_t PanelFade;              // alpha of the frame and panels in whole-screen mode (0..255)
+    int32_t WarningFlag;            // 1 while the pre-boss warning pulses (set by the story)
+    // Notice pop-ups by kind (0 extend, 1 power level, 2 bomb, 3 weapon): frames left, started at 60
+    // by whoever gives the notice; the place (1/100 px) is taken from the ship at 60.
+    int32_t NoticeTimer[4];
+    int32_t NoticeX[4], NoticeY[4];
+    int32_t ShopCursor;             // 0 at opening, 1..4 the upgrade rows, 5 the next stage
+    // Stage 6's two mid-stage image swaps, each done once a stage (frames 10181 and 11500).
+    int32_t Stage6SwapDone[2];
+    // Kept by the stage step's phase end and stage clear, shown by the overlays and the shop.
+    int32_t BonusDisplayTimer;      // 180 after a captured phase; the break-bonus pop-up runs on it
+    int32_t ShownStake, ShownBonus; // the captured phase's stake and bonus
+    int32_t StageEndMoney;          // money at the stage clear
 
     // --- Owned by behaviours, entrances, shot blocks, patterns ---
     // (add further values of those here)

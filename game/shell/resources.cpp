@@ -9,6 +9,29 @@ const ResourceRow kCommonImageRows[] = {
     // --- Play frame, run start, collisions, items, stage step, movement ---
 
     // --- Player shots, background, overlays, shop ---
+    {&g_res.bulletHitGraph, "Data/img/shot/player/bulletHit.png"},
+    {&g_res.laserSubGraph, "Data/img/shot/player/lasersub.png"},
+    {&g_res.noticeGraph[0], "Data/img/num/1up.png"},
+    {&g_res.noticeGraph[1], "Data/img/num/levelup.png"},
+    {&g_res.noticeGraph[2], "Data/img/num/bombup.png"},
+    {&g_res.noticeGraph[3], "Data/img/num/weaponup.png"},
+    {&g_res.topBarGraph, "Data/img/back/backsub2.png"},
+    {&g_res.bottomBarGraph, "Data/img/back/backsub3.png"},
+    {&g_res.fieldWarningGraph, "Data/img/back/warning.png"},
+    {&g_res.bossLabelGraph, "Data/img/back/ELifeL.png"},
+    {&g_res.bossStarGraph, "Data/img/back/ELife.png"},
+    {&g_res.gaugeGraph, "Data/img/back/gauge0.png"},
+    {&g_res.bossMarkerGraph, "Data/img/back/EnemyMarker.png"},
+    {&g_res.bonusLabelGraph, "Data/img/back/bonus.png"},
+    {&g_res.rateBannerGraph[0], "Data/img/back/RateChangeW.png"},
+    {&g_res.rateBannerGraph[1], "Data/img/back/RateChangeR.png"},
+    {&g_res.rateBannerGraph[2], "Data/img/back/RateChangeB.png"},
+    {&g_res.lastPhaseGraph, "Data/img/back/Lastweapon.png"},
+    {&g_res.bulletBonusGraph, "Data/img/num/bulletBonus.png"},
+    {&g_res.breakBonusGraph, "Data/img/num/breakBonus.png"},
+    {&g_res.clearBonusGraph, "Data/img/back/clearBonus.png"},
+    {&g_res.finalBonusGraph, "Data/img/back/clearBonus2.png"},
+    {&g_res.standardGraph, "Data/img/process/Standard.jpg"},
 
     // --- Shot blocks and behaviours ---
 
@@ -24,6 +47,13 @@ const ResourceRow kCommonSoundRows[] = {
     // --- Play frame, run start, collisions, items, stage step, movement ---
 
     // --- Player shots, background, overlays, shop ---
+    {&g_res.shotSound, "Data/sound/Player/shot.wav"},
+    {&g_res.bombSound, "Data/sound/Player/bomb.wav"},
+    {&g_res.BossLifeSound, "Data/sound/enemy/bosslife.wav"},
+    {&g_res.timeCountSound, "Data/sound/Others/timecount.wav"},
+    {&g_res.warningSound, "Data/sound/player/warning.wav"},
+    {&g_res.moveSound, "Data/sound/others/move.wav"},
+    {&g_res.decideSound, "Data/sound/others/kettei.wav"},
 
     // --- Shot blocks and behaviours ---
 

@@ -59,8 +59,34 @@ struct ShellState {
     uint8_t CommonStateReady;
     int32_t ScreenFlashCounter;    // frames of the bomb's screen flash
     ScoreRecord score;
+
+    // --- Scene loop, end of frame, score and replay files ---
+    // The frame clock in milliseconds, counted in doubles from the first reading, so that neither
+    // hours of play nor the wrap of the library's 32-bit clock disturb pacing or the figure.
+    double FrameClock;             // at the end of the last frame
+    double FrameTime;              // between the last two frame ends (0 when the clock went back)
+    double FrameCheckpoint;        // FrameClock at the last 60-frame checkpoint
+    double AverageFrameTime;       // 0 until the first checkpoint
+    uint32_t frameClockRaw;        // the library clock's last reading, for the wrapping difference
+    int32_t FrameCounter;          // 1..60
+    int32_t FpsFigure;             // frames a second times ten, 0..9999
+    // The replay list, filled by ScanReplayFiles: one entry per slot, score -1 for an empty slot.
+    int32_t ReplayListName[kReplaySlots][10];
+    int32_t ReplayListScore[kReplaySlots];
+    int32_t ReplayListYear[kReplaySlots], ReplayListMonth[kReplaySlots], ReplayListDay[kReplaySlots];
+    int32_t ReplayListCharacter[kReplaySlots], ReplayListDifficulty[kReplaySlots];
+    uint8_t ReplayListStory[kReplaySlots];       // 1 when the slot holds a story run
+    int32_t ReplayListMoneyEarned[kReplaySlots];  // MoneyEarned at the end of the run, 0 when empty
+
+    // --- Screens, music, resources, status panel, ending ---
+    // The name-entry keyboard's cursor; the scene loop puts it on the end cell when a run ends.
+    int32_t NameCursorColumn, NameCursorRow;
 };
 
 extern ShellState g_shell;
 inline ShellState& Shell() { return g_shell; }
 inline ScoreRecord& ScoreFile() { return g_shell.score; }
+
+// Sets every shell global to its value at program start (all zero): a new start of the game in the
+// same process (the test harness) begins where the program does. Closes an open replay file first.
+void ResetShellState();
