@@ -201,8 +201,7 @@ struct PlayState {
     int32_t DialogueWait;           // while above 0 the advance keys only count it down
     int32_t DialogueFade;           // alpha of the full-screen flash over a scene
     int32_t dialogueStepSeen;       // the step whose one-time events have run
-    // Stand-ins, until the fields of their owners (background, overlays, stage loaders) arrive.
-    int32_t Stage3Dim, WarningFlag, BackgroundFade;
+    // Stand-ins, until the fields of their owners (the stage loaders) arrive.
     int32_t BossPortraitX, BossPortraitY;
 };
 

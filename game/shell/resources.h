@@ -57,8 +57,7 @@ struct GameResources {
     // Stand-ins, until the fields of their owners (run start, stage loaders, fonts) arrive.
     int BossPortraitTable[11], PlayerPortraitTable[11];
     int DialogueFont;
-    uint32_t TextColour;
-    int warningSound, BossDeathSound;
+    int BossDeathSound;
 
     // --- Screens, panel, music, ending ---
 };

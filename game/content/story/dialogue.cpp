@@ -61,7 +61,7 @@ void DrawWords(const char* key) {
         line[n] = '\0';
         const int x = row == 0 ? kNameX : kLineX;
         const int y = row == 0 ? kNameY : kLineY[row - 1];
-        if (n > 0) DrawStringWithFontHandle(x, y, line, Res().TextColour, Res().DialogueFont, 0, 0);
+        if (n > 0) DrawStringWithFontHandle(x, y, line, Res().colourWhite, Res().DialogueFont, 0, 0);
         if (!end) break;
         text = end + 1;
     }
@@ -248,7 +248,7 @@ void RunStoryDialogue(int character) {
     Advance();
     if (Play().DialogueFade > 0) {
         SetDrawBlend(rdv::kBlendAlpha, BlendParam(Play().DialogueFade));
-        DrawBoxShape(0, 0, 640, 480, Res().TextColour, 1);
+        DrawBoxShape(0, 0, 640, 480, Res().colourWhite, 1);
         SetDrawBlend(rdv::kBlendNone, 0);
     }
 }
