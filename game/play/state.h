@@ -155,7 +155,7 @@ struct PlayState {
     int32_t BossDriftX, BossDriftY, BossDriftXCount, BossDriftYCount, BossDriftAngle;
     int32_t BossTargetSlot;
     int32_t BossPlateFirst, BossPlateEnd, BossPlateBase, BossPlateY;
-    int32_t FinalPhaseLevel;
+    int32_t FinalPhaseLevel;    // unused: the final phase keeps its level in slot 11's HP (FinalPhaseLevel())
     int32_t StageFade;
 
     // --- Bonuses and pop-ups ---
@@ -192,6 +192,7 @@ struct PlayState {
     // (add further values of those here)
 
     // --- Owned by the stage machinery and the stages ---
+    int32_t BurstBlock;         // stage 2's second mid-boss phase: the block its next laser burst starts
     // (add further values of those here)
 
     // Stages 6 and 7 and the story dialogue.
@@ -201,6 +202,9 @@ struct PlayState {
     int32_t DialogueWait;           // while above 0 the advance keys only count it down
     int32_t DialogueFade;           // alpha of the full-screen flash over a scene
     int32_t dialogueStepSeen;       // the step whose one-time events have run
+    int32_t Stage6MidBlock;         // the block counter of stage 6's mid-boss phases
+    int32_t Phase60013Angle[3];     // stage 6's last phase: each slot's turn on its circle (1/120 rad)
+    int32_t StageEndDelay;          // set to 60 at a stage boss's death; nothing reads it
     // Stand-ins, until the fields of their owners (the stage loaders) arrive.
     int32_t BossPortraitX, BossPortraitY;
 };

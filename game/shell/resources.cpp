@@ -58,6 +58,7 @@ const ResourceRow kCommonSoundRows[] = {
     // --- Shot blocks and behaviours ---
 
     // --- Stages and story ---
+    {&g_res.BossDeathSound, "Data/sound/enemy/bossdeath.wav"},
 
     // --- Screens, panel, music, ending ---
     {nullptr, nullptr},

@@ -57,7 +57,7 @@ struct GameResources {
     // Stand-ins, until the fields of their owners (run start, stage loaders, fonts) arrive.
     int BossPortraitTable[11], PlayerPortraitTable[11];
     int DialogueFont;
-    int BossDeathSound;
+    int BossDeathSound;  // a boss's final step
 
     // --- Screens, panel, music, ending ---
 };

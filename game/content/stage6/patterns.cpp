@@ -8,7 +8,7 @@
 namespace {
 
 int Difficulty() { return Play().Difficulty; }
-int Frame(int e) { return Block(e).emitter.frame; }
+int Frame(int e) { return BlockFrame(e); }
 
 // Line offsets 0, +s, -s, +2s, -2s, ... for lines 0, 1, 2, ...
 int SideOffset(int line, int step) {
@@ -23,13 +23,13 @@ void AimedLine(int e, int first, int size, int sound, int offset) {
     ReleaseRun(e, first, size, sound);
     BulletRecord& lead = Bullet(e, first);
     const ShotEmitter& em = Block(e).emitter;
-    if (AimNotLevel(e)) lead.angle = AimAngle(lead.x, lead.y, em.aimX, em.aimY) + offset;
+    if (AimNotLevel(e)) lead.angle = AngleTo(lead.x, lead.y, em.aimX, em.aimY) + offset;
     LayBar(e, first, size);
 }
 
 // The line patterns move every record of their range, whatever its kind.
 void MoveAll(int e, int count, int speed) {
-    for (int i = 0; i < count; ++i) MoveAlong(Bullet(e, i), speed);
+    for (int i = 0; i < count; ++i) StepAlong(Bullet(e, i), speed);
 }
 
 // The other patterns move every record of their range whose kind is not 190, released or not.
@@ -37,7 +37,7 @@ template <typename Speed>
 void MoveLive(int e, int first, int end, Speed speed) {
     for (int i = first; i < end; ++i) {
         BulletRecord& b = Bullet(e, i);
-        if (b.kind != 190) MoveAlong(b, speed(i, b));
+        if (b.kind != 190) StepAlong(b, speed(i, b));
     }
 }
 
@@ -79,7 +79,7 @@ void ShotPattern60710(int e, int) {
             for (int i = first; i < first + 10; ++i) PlaceAtSlot(Bullet(e, i), 1);
             BulletRecord& lead = Bullet(e, first);
             const ShotEmitter& em = Block(e).emitter;
-            if (AimNotLevel(e)) lead.angle = AimAngle(lead.x, lead.y, em.aimX, em.aimY) + SideOffset(line, 10);
+            if (AimNotLevel(e)) lead.angle = AngleTo(lead.x, lead.y, em.aimX, em.aimY) + SideOffset(line, 10);
             LayBar(e, first, 10);
         }
     MoveAll(e, kBulletsPerBlock, 300);
@@ -92,7 +92,7 @@ void ShotPattern61100(int e, int) {
         const ShotEmitter& em = Block(e).emitter;
         if (AimNotLevel(e)) {
             PlaceAtSlot(lead, 1);
-            lead.angle = AimAngle(lead.x, lead.y, em.aimX, em.aimY);
+            lead.angle = AngleTo(lead.x, lead.y, em.aimX, em.aimY);
         }
         LayBar(e, 0, 10);
     }
@@ -154,7 +154,7 @@ void ShotPattern60500(int e, int) {
         BulletRecord& b = Bullet(e, i);
         PlaceAtSlot(b, 1);
         const EnemyRecord& part = Enemy(1);
-        if (em.aimY != part.y) b.angle = AimAngle(part.x, part.y, em.aimX, em.aimY);
+        if (em.aimY != part.y) b.angle = AngleTo(part.x, part.y, em.aimX, em.aimY);
         const int32_t spread = Mod(WrapAdd(WrapMul(WrapAdd(WrapMul(1300, v), WrapMul(133, e)), v),
                                            WrapMul(WrapMul(213, e), e)),
                                    360);
@@ -185,7 +185,7 @@ void ShotPattern60600(int e, int) {
         const float r = static_cast<float>(100 * ((i * i + e * e) % 20 + 10 * d + 50));
         b.x = part.x + AlongX(a, r);
         b.y = part.y + AlongY(a, r);
-        b.angle = em.aimY != part.y ? 157 * i + AimAngle(part.x, part.y, em.aimX, em.aimY) : a;
+        b.angle = em.aimY != part.y ? 157 * i + AngleTo(part.x, part.y, em.aimX, em.aimY) : a;
         if (b.kind == 6) b.angle += 78;
     }
     if (Frame(e) > 60) MoveLive(e, 0, count, [](int, const BulletRecord& b) { return 100 * b.counter / 150; });
@@ -201,7 +201,7 @@ void ShotPattern60700(int e, int) {
         BulletRecord& b = Bullet(e, i);
         PlaceAtSlot(b, 0);
         const EnemyRecord& body = Enemy(0);
-        if (Player().y != body.y) b.angle = AimAngle(body.x, body.y, Player().x, Player().y);
+        if (Player().y != body.y) b.angle = AngleTo(body.x, body.y, Player().x, Player().y);
         b.angle += 314 * (i % n) / 80 + (e % 2 == 0 ? 5 * (swing - 30) : 5 * (30 - swing));
     }
     MoveLive(e, 0, 20 * n, Rising);
@@ -245,7 +245,7 @@ void ShotPattern60900(int e, int) {
             const float turn = static_cast<float>(2 * i * kGamePi / 10);
             b.x = body.x + Trunc(Cosf(turn) * h);
             b.y = body.y + Trunc(Sinf(turn) * h);
-            if (Player().y != body.y) b.angle = AimAngle(body.x, body.y, Player().x, Player().y);
+            if (Player().y != body.y) b.angle = AngleTo(body.x, body.y, Player().x, Player().y);
             if (g == 1) b.angle += (6 - d) * 10;
             if (g == 2) b.angle += (5 * d - 30) * 2;
         }
@@ -284,7 +284,7 @@ void ShotPattern61110(int e, int) {
     for (int i = first; i <= 63; ++i) {
         BulletRecord& b = Bullet(e, i);
         if (b.kind == 190 || b.counter <= 60) continue;
-        MoveAlong(b, 300);
+        StepAlong(b, 300);
         if (b.y < 1000) {
             b.angle = 157;
             b.kind = 1;
@@ -302,13 +302,13 @@ void ShotPattern61200(int e, int) {
             FireEnemyBullet(0, e, i);
             BulletRecord& b = Bullet(e, i);
             PlaceAtSlot(b, 1);
-            if (em.aimY != b.y) b.angle = AimAngle(b.x, b.y, em.aimX, em.aimY);
+            if (em.aimY != b.y) b.angle = AngleTo(b.x, b.y, em.aimX, em.aimY);
         }
     for (int i = 0; i < n; ++i) {
         BulletRecord& b = Bullet(e, i);
         if (b.kind == 190) continue;
         if (b.counter == 40) b.kind = 70;
-        if (b.counter > 40) MoveAlong(b, 100);
+        if (b.counter > 40) StepAlong(b, 100);
     }
 }
 
@@ -331,7 +331,7 @@ void ShotPattern61210(int e, int) {
     for (int i = 0; i < n; ++i) {
         BulletRecord& b = Bullet(e, i);
         if (b.kind == 190) continue;
-        if (b.counter > stand) MoveAlong(b, b.counter - stand);
+        if (b.counter > stand) StepAlong(b, b.counter - stand);
         if (b.counter == 40 * d + 180) b.kind = 127;
         if (b.counter == 40 * d + 200) b.reserved = 0;
     }

@@ -1,32 +1,22 @@
-// Shot helpers that the boss patterns of stages 6 and 7 share: motion along a bullet's angle in
-// single precision, aiming, and the bars of bullets ("lines") that fly as one piece.
+// Shot helpers that the boss patterns of stages 6 and 7 share beside the common boss model: placement
+// along an angle in single precision, and the bars of bullets ("lines") that fly as one piece.
 #pragma once
 
 #include <cstdint>
 
+#include "game/content/boss_model.h"
 #include "game/play/gamemath.h"
 #include "game/play/state.h"
 
-// Motion and placement along an angle in 1/100 rad: the quotient angle / 100, its cosine and sine are
-// each taken in single precision and multiplied in single precision, then cut toward zero. Replays
-// recorded by this build depend on exactly this order; every pattern of these stages goes through it.
+// Placement along an angle in 1/100 rad, in the same single precision as StepAlong: the quotient
+// angle / 100, its cosine and sine are each taken in single precision and multiplied in single
+// precision, then cut toward zero. Replays recorded by this build depend on exactly this order.
 inline int32_t AlongX(int32_t angle, float distance) {
     return Trunc(Cosf(static_cast<float>(angle) / 100.0f) * distance);
 }
 inline int32_t AlongY(int32_t angle, float distance) {
     return Trunc(Sinf(static_cast<float>(angle) / 100.0f) * distance);
 }
-inline void MoveAlong(BulletRecord& b, int32_t speed) {
-    const float v = static_cast<float>(speed);
-    b.x += AlongX(b.angle, v);
-    b.y += AlongY(b.angle, v);
-}
-
-// The angle in 1/100 rad from one point to another (positions in 1/100 px).
-inline int32_t AimAngle(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
-    return Trunc(100.0 * Atan2(static_cast<double>(toY) - fromY, static_cast<double>(toX) - fromX));
-}
-
 // True when the block's aim point is not level with its origin (patterns aim only then).
 inline bool AimNotLevel(int block) {
     const ShotEmitter& em = Block(block).emitter;
