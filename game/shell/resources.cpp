@@ -61,6 +61,7 @@ const ResourceRow kCommonImageRows[] = {
     // shapes, so the laser and its warning line are seen where they hit.
     {&g_res.BulletGraphTable[108], "Data/img/shot/enemy/laserP6.png"},
     {&g_res.BulletGraphTable[118], "Data/img/shot/enemy/laserP6-2.png"},
+    {&g_res.MessageWindowGraph, "Data/img/back/message.png"},
 
     // --- Screens, panel, music, ending ---
     {&g_res.loadingGraph, "Data/img/process/loading.png"},

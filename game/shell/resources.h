@@ -76,6 +76,10 @@ struct GameResources {
     int BossLifeSound;    // the tick of a boss entrance's phase count
 
     // --- Stages and story ---
+    int MessageWindowGraph;                // the dialogue's message window
+    // Stand-ins, until the fields of their owners (run start, stage loaders, fonts) arrive.
+    int BossPortraitTable[11], PlayerPortraitTable[11];
+    int DialogueFont;
     int BossDeathSound;  // a boss's final step
     int bossDeathSound;                    // a boss's end ("Data/sound/enemy/bossdeath.wav")
     int breathSound, breathChargeSound;    // the stage 5 boss's fan bursts and their announcement
