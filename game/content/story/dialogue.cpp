@@ -28,6 +28,8 @@ constexpr int kMaxLine = 128;
 int BlendParam(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 int PortraitHandle(const int* table, int index) { return index >= 1 && index <= 10 ? table[index] : -1; }
+// The character's portraits are numbered from 1; the run start keeps number n at n - 1.
+int PlayerPortraitHandle(int number) { return number >= 1 && number <= 9 ? Res().playerPortrait[number - 1] : -1; }
 
 void DrawPortraits() {
     PlayState& p = Play();
@@ -41,7 +43,7 @@ void DrawPortraits() {
     SetDrawBrightness(leftLevel, leftLevel, leftLevel);
     DrawGraphAt(p.BossPortraitX, p.BossPortraitY, left, 1);
     SetDrawBlend(rdv::kBlendNone, 0);
-    const int right = PortraitHandle(Res().PlayerPortraitTable, p.DialogueRightPortrait);
+    const int right = PlayerPortraitHandle(p.DialogueRightPortrait);
     const int rightLevel = p.DialogueSpeaker == kCharacter ? 255 : 100;
     SetDrawBrightness(rightLevel, rightLevel, rightLevel);
     DrawGraphAt(kRightPortraitX, kPortraitY, right, 1);
@@ -61,7 +63,7 @@ void DrawWords(const char* key) {
         line[n] = '\0';
         const int x = row == 0 ? kNameX : kLineX;
         const int y = row == 0 ? kNameY : kLineY[row - 1];
-        if (n > 0) DrawStringWithFontHandle(x, y, line, Res().colourWhite, Res().DialogueFont, 0, 0);
+        if (n > 0) DrawStringWithFontHandle(x, y, line, Res().colourWhite, Res().font20, 0, 0);
         if (!end) break;
         text = end + 1;
     }
@@ -157,7 +159,7 @@ void RunEvent(const DialogueRow& r, bool entered) {
         p.DialogueStep += 1;
         break;
     case DialogueEvent::kReloadPlayerPortrait5:
-        if (entered) ReplaceGraph(Res().PlayerPortraitTable[5], "Data/img/char/Player1-5.png");
+        if (entered) ReplaceGraph(Res().playerPortrait[4], "Data/img/char/Player1-5.png");
         break;
     case DialogueEvent::kStage7Warning:
         p.WarningFlag = 1;
