@@ -68,6 +68,12 @@ void RunShotPattern(int block);
 using EnemyHandler = void (*)(int slot);
 using PatternHandler = void (*)(int block, int k);
 
+// A pattern function that takes two values (ShotPattern71210, 71440, 80500, 80700, 81000) gets both in
+// k: the first (it may be negative) in the high half, the second (0..65535) in the low half.
+constexpr int PatternValues(int first, int second) { return first * 65536 + second; }
+constexpr int PatternFirstValue(int k) { return k >> 16; }
+constexpr int PatternSecondValue(int k) { return k & 0xFFFF; }
+
 // The ordinary behaviours and the boss entrances by BehaviourType (null when the type has none).
 EnemyHandler FindOrdinaryBehaviour(int type);
 
