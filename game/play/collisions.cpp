@@ -235,8 +235,11 @@ void RunBlock(int b) {
         u.counter += 1;
         // A fresh hit clears the screen of every unprotected bullet.
         if (pl.deathTimer >= 201 && pl.deathTimer <= 249 && !u.protectedFlag) u.reserved = 0;
-        DrawBullet(u, true);
+        const bool star = u.kind >= 150 && u.kind <= 189;
+        if (!star) DrawBullet(u, true);
         if (!BulletInsideField(u)) u.reserved = 0;
+        // The stars are drawn, and turn, only while they stay.
+        if (star && u.reserved) DrawBullet(u, true);
         // A bullet released just now still meets the player in this frame.
         TouchPlayer(u);
     }
