@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     put(kHeaderDifficulty, 1 + data[0] % 4);
     put(kHeaderCharacter, data[1] % 2);
     put(kHeaderPracticeStage, data[2] % 8);
-    for (int t = 1; t <= 7; ++t) put(kHeaderLevel + 4 * t, data[3] % 6);
+    for (int t = 1; t <= 7; ++t) put(HeaderByStage(kHeaderLevel, t - 1), data[3] % 6);
     file.insert(file.end(), data + 4, data + size);
     FILE* f = std::fopen("replay01.dat", "wb");
     if (!f) abort();

@@ -293,7 +293,7 @@ TEST(ReplayTest, PlaybackFromALaterStageFollowsTheRecording) {
             if (Play().stage == 2 && !Play().BetweenStagesFlag) ++stage2Frames;
         }
         ASSERT_EQ(Play().stage, 2) << "stage 1 was cleared";
-        snapshotLength = ReplayHeaderWord(kHeaderStageLength + 4);
+        snapshotLength = ReplayHeaderWord(HeaderByStage(kHeaderStageStreamLength, 1));
         rec.slotFile = SaveSlot(game, 2);
     }
     ASSERT_GT(snapshotLength, 0);
