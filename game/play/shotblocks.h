@@ -18,10 +18,6 @@ enum EnemyShotSound { kShotSound, kStarSound, kLaserSound, kSwordSound, kBombSou
 // The pool-full marker that StartEnemyShot shows in place of the high score.
 constexpr int32_t kBulletPoolFullMarker = 98700;
 
-// A cancel keeps the bullet reserved: it turns into the collectable kind, which flies to the player
-// and pays its points when it reaches it (or leaves the field like any bullet).
-inline void CancelBullet(BulletRecord& b) { b.kind = kBulletKindCancelled; }
-
 // One step along a bullet angle (1/100 rad) at a speed (1/100 px a frame): single-precision cosine
 // and sine of the angle in radians, the product with the speed truncated once per axis.
 inline int32_t StepX(int32_t angle, double speed) {

@@ -83,8 +83,6 @@ const ResourceRow kCommonSoundRows[] = {
     {&g_res.decideSound, "Data/sound/others/kettei.wav"},
 
     // --- Shot blocks and behaviours ---
-    {&g_res.EnemyDeathSound, "Data/sound/enemy/death.wav"},
-    {&g_res.BossLifeSound, "Data/sound/enemy/bosslife.wav"},
 
     // --- Stages and story ---
 

@@ -66,8 +66,6 @@ struct GameResources {
     int shotSound, bombSound, BossLifeSound, timeCountSound, warningSound, moveSound, decideSound;
 
     // --- Shot blocks and behaviours ---
-    int EnemyDeathSound;  // an enemy that dies by its own hand
-    int BossLifeSound;    // the tick of a boss entrance's phase count
 
     // --- Stages and story ---
 

@@ -147,11 +147,4 @@ TEST_F(ShotBlocks, StartsAndReleasesOutsideTheTableAreLost) {
     EXPECT_EQ(Shell().ShownHighScore, 0);
 }
 
-TEST_F(ShotBlocks, ACancelledBulletStaysReserved) {
-    BulletRecord b{23, 4, 100, 100, 0, 0, 0, 0, 1, 1};
-    CancelBullet(b);
-    EXPECT_EQ(b.kind, 190);
-    EXPECT_EQ(b.reserved, 1);
-}
-
 } // namespace
