@@ -7,6 +7,7 @@
 #include <gtest/gtest-spi.h>
 
 #include "game/play/state.h"
+#include "game/shell/replay.h"
 #include "game/shell/resources.h"
 #include "game/shell/shell.h"
 #include "game/shell/state.h"
@@ -140,6 +141,69 @@ TEST(Harness, RunsWithoutDrawing) {
         const std::vector<uint32_t> frame = game.Frame();
         ASSERT_FALSE(frame.empty());
         EXPECT_EQ(frame[240 * 640 + 320], draw ? 0x414169u : 0u) << draw;
+    }
+}
+
+// Stands in for play's frame: each pass of scene 101 records (or plays back) one frame and moves the
+// state by the frame's keys.
+class FakePlayFrame : public gh::Driver {
+  public:
+    void BeforePass(gh::Game& game) override {
+        if (game.Scene() != 101) return;
+        uint8_t a = 0, b = 0;
+        if (Shell().ReplayPlayback) {
+            ReadReplayFrameBytes(&a, &b);
+        } else {
+            a = uint8_t(frame % 16);
+            b = uint8_t(frame % 7);
+            AppendReplayFrame(a, b);
+        }
+        Play().StageFrame += 1;
+        Player().x += a * 3 + b;
+        ++frame;
+    }
+    int frame = 0;
+};
+
+TEST(Harness, TheHashRecorderMatchesARecordingWithItsPlaybackFrameByFrame) {
+    gh::Game game;
+    ASSERT_EQ(game.Start(), 0);
+    FakePlayFrame play;
+    gh::HashRecorder recorded;
+    game.Add(&play);
+    game.Add(&recorded);
+    Play().Difficulty = 2;
+    OpenReplayRecording();
+    Shell().SceneNumber = 101;
+    game.Run(50);
+    Shell().SceneNumber = 4; // a pass outside play moves nothing
+    game.Run(3);
+    FinishReplayRecording();
+    Shell().ReplayListRow = 2;
+    SaveReplayFile();
+    EXPECT_EQ(recorded.hashes.size(), 50u); // the trailer that the end writes is no pass of play
+    game.End();
+
+    for (bool diverge : {false, true}) {
+        gh::Game watch;
+        ASSERT_EQ(watch.Start(), 0);
+        std::filesystem::copy_file(game.PathOf("replay03.dat"), watch.PathOf("replay03.dat"));
+        FakePlayFrame replay;
+        gh::HashRecorder played;
+        watch.Add(&replay);
+        watch.Add(&played);
+        Shell().ReplayPlayback = 1;
+        Shell().ReplayListRow = 2;
+        Shell().PlaybackStartStage = 1;
+        ASSERT_EQ(OpenReplayPlayback(), 0);
+        Play().Difficulty = ReplayHeaderGet(kHeaderDifficulty); // as the run start takes it
+        Shell().SceneNumber = 101;
+        watch.Run(20);
+        if (diverge) Player().x += 1;
+        watch.Run(30);
+        int common = 0;
+        EXPECT_EQ(gh::FirstDifference(recorded, played, &common), diverge ? 42 : -1);
+        EXPECT_EQ(common, 50);
     }
 }
 
