@@ -91,16 +91,19 @@ Game::~Game() {
     folder_.Leave();
 }
 
-void Game::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-std::vector<uint8_t> Game::ReadFile(const std::string& name) const {
-    std::ifstream in(PathOf(name), std::ios::binary);
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     if (!in) return {};
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void Game::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const { WriteBytes(PathOf(name), bytes); }
+std::vector<uint8_t> Game::ReadFile(const std::string& name) const { return ReadBytes(PathOf(name)); }
 
 bool Game::FileExists(const std::string& name) const { return std::filesystem::exists(PathOf(name)); }
 

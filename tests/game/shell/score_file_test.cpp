@@ -4,9 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "game/shell/score_file.h"
 #include "game/shell/shell.h"
 #include "game/shell/state.h"
+#include "tests/game/harness/harness.h"
 #include "tests/work_folder.h"
 
 namespace {
@@ -44,14 +43,8 @@ class ScoreFileTest : public ::testing::Test {
         std::filesystem::permissions(folder_.Path(), std::filesystem::perms::owner_all);
         folder_.Leave();
     }
-    static void Write(const std::string& name, const Bytes& bytes) {
-        std::ofstream out(name, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    static Bytes Read(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static void Write(const std::string& name, const Bytes& bytes) { gh::WriteBytes(name, bytes); }
+    static Bytes Read(const std::string& name) { return gh::ReadBytes(name); }
     // A valid file with every field set to a value of its range that the defaults do not have.
     static Bytes StoredFile() {
         ScoreRecord r;

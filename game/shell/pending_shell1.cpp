@@ -1,7 +1,0 @@
-// Replay files: pending.
-// Empty until their module lands; each is replaced by its real definition and removed here.
-#include "game/shell/shell.h"
-
-void ScanReplayFiles() {}
-void SaveReplayFile() {}
-void FinishReplayRecording() {}
