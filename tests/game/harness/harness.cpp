@@ -40,6 +40,7 @@ namespace {
 // The manual clock in microseconds: it moves only when something waits on it.
 uint64_t g_micros = 0;
 uint64_t g_startMicros = 0;
+constexpr uint64_t kPassWorkMicros = 2000;
 
 uint64_t ManualNow() { return g_micros; }
 void ManualSleepUntil(uint64_t until) {
@@ -148,6 +149,9 @@ bool Game::Pass() {
     driverKeys_.clear();
     for (Driver* d : drivers_) d->BeforePass(*this);
     ApplyKeys();
+    // A pass's own work takes time too: the game draws to the back screen, and its present waits for
+    // the next vertical blank only when the current one is over (1 ms), as on a real machine.
+    if (!options_.realClock) g_micros += kPassWorkMicros;
     if (!options_.draw) {
         LibraryLockScope lock;
         SetDrawArea(0, 0, 0, 0);

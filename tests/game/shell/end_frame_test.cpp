@@ -219,6 +219,8 @@ TEST(ReplayFrame, PacksAndUnpacksTheTwelvePlayKeys) {
 // Packing in the frame end: ORed into the pending frame, not while paused, at the game-over menu
 // or in playback; the recorded run's play keys read as the replay will decode them.
 TEST_F(EndFrameTest, PacksThePlayKeysOnlyWhileAFrameIsRecorded) {
+    // A scene number that runs nothing: the title would set the recording mode back itself.
+    Shell().SceneNumber = 4;
     game.SetKeys({kKeyUp, kKeyRightShift, kKeyRightCtrl});
     struct Case {
         int pause, gameOver, playback;
@@ -254,6 +256,7 @@ TEST_F(EndFrameTest, PacksThePlayKeysOnlyWhileAFrameIsRecorded) {
 
 // In playback the play buffer belongs to the replay: the frame end leaves every byte of it alone.
 TEST_F(EndFrameTest, PlaybackLeavesThePlayBufferAlone) {
+    Shell().SceneNumber = 4; // not the title, which sets the recording mode back
     Shell().ReplayPlayback = 1;
     for (int k = 0; k < 256; ++k) Shell().PlayKeyBuffer[k] = uint8_t(k % 3 == 0);
     uint8_t before[256];
@@ -323,6 +326,8 @@ class JoypadTest : public ::testing::Test {
         ASSERT_GE(game->PadHook(), -1);
         ASSERT_EQ(game->Start(), 0);
         ASSERT_GE(game->PadHook(), 0);
+        // A scene number that runs nothing: the title would set the recording mode back itself.
+        Shell().SceneNumber = 4;
         const int buttons[7] = {1, 5, 7, 8, 4, 6, 3};
         std::memcpy(ScoreFile().padButtons, buttons, sizeof buttons);
         ScoreFile().stickThreshold = 90;
