@@ -28,12 +28,50 @@ struct GameResources {
 
     // --- Play frame, run start, collisions, items, stage step, movement ---
     // (add handles here; each loaded handle also gets a row in the load tables of resources.cpp)
+    int pauseBackdrop, pauseBackdropWhole;  // the pause and game-over menus' backdrop, field and whole screen
+    int pauseWords[6];                      // the menu words poseSelect1..6
+    int warningGraphWhole;                  // the last-life warning over the whole screen
+    int gameOverNotes[3];                   // why the run stopped: no lives, no money, neither
+    int explosionSmall, explosionRing, explosionLarge;
+    int soundCancel, soundLevelKey, soundWeaponKey;
+    int soundPlayerDeath, soundEnemyDeath, soundBossDeath, soundBurst, soundGraze, soundItem;
+    int soundPowerUp, soundLifeUp, soundGetMoney, soundBombUp;
+    // The run's character and difficulty pictures, loaded by StartGameSession (not by the tables);
+    // the shots, the right panel and the shop's backdrop go into the slots of the shots and the shop.
+    int weaponIcon[5];
+    int playerGraph[6];                     // the ship: 0 still, 1 right, 2 left, 3..5 the same focused
+    int playerPortrait[9];                  // eight for character 0, nine for character 1
+    int SubUnitGraph;
+    int difficultyGraph;
 
     // --- Player shots, background, overlays, shop ---
+    // The character's shot images, loaded by the run start in the order of its file list: character
+    // 0 "1.png", "2.png", "laser.png", "3.png"; character 1 "laser3.png", "2.png", "laser2.png",
+    // "4.png", "3.png", "5.png" (stage 7 swaps in "laser3-2.png" and "laser2-2.png"). Indices below.
+    int PlayerShotGraph[6];
+    int bulletHitGraph, laserSubGraph;
+    int noticeGraph[4];                    // 1up, levelup, bombup, weaponup
+    int topBarGraph, bottomBarGraph;
+    // The right panel, loaded by the run start for the character: [0] with more than one life in a
+    // story run ("backsub1-2"/"backsub1-4"), [1] otherwise ("backsub1-1"/"backsub1-3").
+    int RightPanelGraph[2];
+    int ShopBackdropGraph;                 // "backextend.png" / "backextend2.png", by the run start
+    int fieldWarningGraph;
+    int bossLabelGraph, bossStarGraph, gaugeGraph, bossMarkerGraph, bonusLabelGraph;
+    int rateBannerGraph[3];                // by boss kind 1, 2, 4
+    int lastPhaseGraph;
+    int bulletBonusGraph, breakBonusGraph;
+    int clearBonusGraph, finalBonusGraph;
+    int standardGraph;                     // "Data/img/process/Standard.jpg"
+    int shotSound, bombSound, BossLifeSound, timeCountSound, warningSound, moveSound, decideSound;
 
     // --- Shot blocks and behaviours ---
+    int EnemyDeathSound;  // an enemy that dies by its own hand
 
     // --- Stages and story ---
+    int MessageWindowGraph;                // the dialogue's message window
+    int BossDeathSound;                    // a boss's end ("Data/sound/enemy/bossdeath.wav")
+    int breathSound, breathChargeSound;    // the stage 5 boss's fan bursts and their announcement
 
     // --- Screens, panel, music, ending ---
     int font14, font20, font24;            // size 14 type 0, size 20 type 0, size 24 with an edge
@@ -67,6 +105,13 @@ struct GameResources {
     int StageBackgroundGraphs[3];
     int BossPortraitTable[11];             // the boss's portraits 1..10 for the dialogue
     int StageWeaponGraphTable[14];         // the boss plates; image j (from 1) at index j - 1
+};
+
+// Slots of PlayerShotGraph by use.
+enum PlayerShotGraphIndex {
+    kShot0Missile = 0, kShot0Main = 1, kShot0Beam = 2, kShot0Second = 3,
+    kShot1BeamVertical = 0, kShot1Main = 1, kShot1BeamHorizontal = 2, kShot1Fourth = 3, kShot1Early = 4,
+    kShot1Middle = 5,
 };
 
 extern GameResources g_res;

@@ -115,10 +115,12 @@ void ResetScoreRecord() {
     r.reservedTail[0] = 0;
 }
 
-void LoadScoreFile() {
+void LoadScoreFile() { LoadScoreFileFrom(kScorePath); }
+
+void LoadScoreFileFrom(const char* path) {
     ScoreRecord& r = ScoreFile();
     // A folder whose file has gone (or was never written) keeps the valid record of this session.
-    if (!ReadScoreFile(kScorePath, &r)) {
+    if (!ReadScoreFile(path, &r)) {
         if (r.version != kScoreVersion) ResetScoreRecord();
         return;
     }

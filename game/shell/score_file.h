@@ -23,3 +23,6 @@ void CheckScoreRecord(ScoreRecord* record);
 
 // Reads the file into the record; false when it could not be opened (the record is then as it was).
 bool ReadScoreFile(const char* path, ScoreRecord* record);
+// LoadScoreFile from another path: the file read into ScoreFile(), the defaults when its version is
+// not 100 (or when it is missing and memory holds no valid record), every field put into range.
+void LoadScoreFileFrom(const char* path);
