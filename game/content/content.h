@@ -13,6 +13,9 @@ struct BossPhaseEntry {
     EnemyHandler slot0, slot1, slot2, parts;
 };
 
+// A phase whose one function runs for whatever slot carries its type.
+constexpr BossPhaseEntry AnySlot(int32_t type, EnemyHandler run) { return {type, run, run, run, run}; }
+
 // A boss shot pattern function, named by its first pattern id (ShotPattern40310 has function 40310).
 struct BossPatternEntry {
     int32_t function;

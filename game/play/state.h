@@ -192,6 +192,7 @@ struct PlayState {
     // (add further values of those here)
 
     // --- Owned by the stage machinery and the stages ---
+    int32_t BurstBlock;         // stage 2's second mid-boss phase: the block its next laser burst starts
     // (add further values of those here)
     // Stage 5: the side (0..3) from which the last boss phase swoops, and the frames the stage clear
     // is held after the boss's death.

@@ -36,6 +36,10 @@ const ResourceRow kCommonImageRows[] = {
     // --- Shot blocks and behaviours ---
 
     // --- Stages and story ---
+    // The stage 2 laser's kinds 108 and 118 have no colour 8 of their own; they show colour 6 of their
+    // shapes, so the laser and its warning line are seen where they hit.
+    {&g_res.BulletGraphTable[108], "Data/img/shot/enemy/laserP6.png"},
+    {&g_res.BulletGraphTable[118], "Data/img/shot/enemy/laserP6-2.png"},
 
     // --- Screens, panel, music, ending ---
     {nullptr, nullptr},
@@ -57,7 +61,7 @@ const ResourceRow kCommonSoundRows[] = {
     // --- Shot blocks and behaviours ---
 
     // --- Stages and story ---
-    {&g_res.bossDeathSound, "Data/sound/enemy/bossdeath.wav"},
+    {&g_res.BossDeathSound, "Data/sound/enemy/bossdeath.wav"},
     {&g_res.breathSound, "Data/sound/enemy/breath.wav"},
     {&g_res.breathChargeSound, "Data/sound/enemy/breathC.wav"},
 

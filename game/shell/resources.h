@@ -53,7 +53,7 @@ struct GameResources {
     // --- Shot blocks and behaviours ---
 
     // --- Stages and story ---
-    int bossDeathSound;                    // a boss's end ("Data/sound/enemy/bossdeath.wav")
+    int BossDeathSound;  // a boss's final step
     int breathSound, breathChargeSound;    // the stage 5 boss's fan bursts and their announcement
 
     // --- Screens, panel, music, ending ---
