@@ -140,7 +140,7 @@ void MidBossPhaseStart() {
     Play().BossTargetSlot = 1;
     Enemy(0).age = 1000;
 }
-constexpr BossBlock kMidBlock = {.before = 6000, .onPhaseStart = MidBossPhaseStart};
+constexpr BossBlock kMidBlock = {.before = 6000, .death = {}, .onPhaseStart = MidBossPhaseStart};
 
 struct MidRow {
     int32_t count, type, hpEasy, hpOther, nextRate;
@@ -286,8 +286,10 @@ constexpr ScrollSegment kScroll[] = {
     {6530, 6769, kScrollCos, 0.0, 1.0, 6530, 480.0},
 };
 
+} // namespace
+
 // The gated frames end just before 6200, whose event gates its own spawn.
-constexpr StageDef kStage = {.blocks = kBossBlocks,
+constexpr StageDef kStage4Def = {.blocks = kBossBlocks,
                              .blockCount = static_cast<int>(std::size(kBossBlocks)),
                              .hpNum = 3,
                              .hpDen = 2,
@@ -300,9 +302,7 @@ constexpr StageDef kStage = {.blocks = kBossBlocks,
                              .gateFrom = 3821,
                              .gateTo = 6199};
 
-} // namespace
-
 void Stage4Script() {
     MidBossBlock();
-    RunStageScript(kStage);
+    RunStageScript(kStage4Def);
 }

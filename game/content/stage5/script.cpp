@@ -169,8 +169,10 @@ constexpr ScrollSegment kScroll[] = {
     {9280, 9519, kScrollCos, 0.0, 1.0, 9400, 480.0},
 };
 
+} // namespace
+
 // The waves run after the stage step with the two gated ranges of this stage.
-constexpr StageDef kStage = {.blocks = kBlocks,
+constexpr StageDef kStage5Def = {.blocks = kBlocks,
                              .blockCount = static_cast<int>(std::size(kBlocks)),
                              .hpNum = 3,
                              .hpDen = 2,
@@ -181,10 +183,11 @@ constexpr StageDef kStage = {.blocks = kBlocks,
                              .waves = nullptr,
                              .waveCount = 0};
 
-} // namespace
+const Wave* const kStage5Waves = kWaves.rows;
+const int kStage5WaveCount = kWaves.count;
 
 void Stage5Script() {
-    RunStageScript(kStage);
+    RunStageScript(kStage5Def);
     const int32_t f = Play().StageFrame;
     if (Gated(f) && Play().BossPhaseCount > 0) return;
     RunWaves(kWaves.rows, kWaves.count, f);
