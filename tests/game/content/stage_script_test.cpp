@@ -11,22 +11,14 @@
 #include "game/content/stage1/stage1.h"
 #include "game/content/stage_script.h"
 #include "game/play/state.h"
+#include "tests/game/content/stage_fixture.h"
 
 namespace {
 
+using content_test::FreshStage;
+
 // A fresh stage 1 run at `frame` with a boss count waiting to be started.
-void SetUpStage1(int difficulty, int frame, int count) {
-    ResetPlayState();
-    Play().stage = 1;
-    Play().Difficulty = difficulty;
-    Play().StageFrame = frame;
-    Play().BossPhaseCount = count;
-    Play().NextPhaseRate = 1;
-    Player().level = 3;
-    Enemy(0).alive = 1;
-    Enemy(0).x = 32000;
-    Enemy(0).y = 10000;
-}
+void SetUpStage1(int difficulty, int frame, int count) { FreshStage(1, difficulty, frame, count); }
 
 TEST(StageBossBlock, PhaseHpByDifficulty) {
     // The mid-boss takes no difficulty factor in stage 1; Normal gives the main boss less than Easy.
@@ -205,12 +197,6 @@ TEST(StageFade, RisesTo252ThenFallsToMinus3) {
 TEST(StageWaves, RowsOfAFrameInTableOrder) {
     // Independently typed from the stage's frame list: frames 1350 and 4300.
     const StageDef& s = kStage1Def;
-    auto rowsOf = [&](int frame) {
-        std::vector<Wave> out;
-        for (int i = 0; i < s.waveCount; ++i)
-            if (s.waves[i].frame == frame) out.push_back(s.waves[i]);
-        return out;
-    };
     struct Spawn {
         int kind, type, drop, x, y;
     };
@@ -219,7 +205,7 @@ TEST(StageWaves, RowsOfAFrameInTableOrder) {
     const Spawn at4300[] = {{2, 8, 1, 470, -60}, {2, 8, 0, 420, -40}, {2, 8, 2, 370, -20}, {2, 8, 2, 320, 0},
                             {2, 8, 1, 270, -20}, {2, 8, 0, 220, -40}, {2, 8, 0, 170, -60}};
     for (auto [frame, list, n] : {std::tuple{1350, at1350, 8}, std::tuple{4300, at4300, 7}}) {
-        const auto rows = rowsOf(frame);
+        const auto rows = content_test::RowsAt(s, frame);
         ASSERT_EQ(static_cast<int>(rows.size()), n) << frame;
         for (int i = 0; i < n; ++i) {
             EXPECT_EQ(rows[i].kind, list[i].kind);

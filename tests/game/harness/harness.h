@@ -136,6 +136,10 @@ class Game {
     std::string failure_;
 };
 
+// A whole file's bytes (empty when it cannot be read), and a file made of bytes.
+std::vector<uint8_t> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
 // Writes 0x00RRGGBB pixels as a PNG file. false when it cannot be written.
 bool WritePngFile(const std::string& path, const uint32_t* pixels, int width, int height);
 

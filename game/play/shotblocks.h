@@ -1,0 +1,45 @@
+// Shot blocks and enemy bullets: the bullet kinds with a meaning of their own, the shot sounds, and
+// the small steps that every pattern shares (moving along an angle, aiming, cancelling a bullet).
+#pragma once
+
+#include <cstdint>
+
+#include "game/play/gamemath.h"
+#include "game/play/state.h"
+
+// BulletKind is shape * 10 + colour for 0..189; these have a meaning of their own.
+constexpr int kBulletKindHidden = 8;      // a bullet that hits but has no image (the bodies of beams)
+constexpr int kBulletKindCancelled = 190; // flies to the player and is collected for score
+constexpr int kBulletKindHarmless = 191;  // never hurts, never grazes, never collected
+
+// Index into EnemyShotSoundTable; FireEnemyBullet plays 0..4.
+enum EnemyShotSound { kShotSound, kStarSound, kLaserSound, kSwordSound, kBombSound, kEnemyShotSounds };
+
+// The pool-full marker that StartEnemyShot shows in place of the high score.
+constexpr int32_t kBulletPoolFullMarker = 98700;
+
+// A cancel keeps the bullet reserved: it turns into the collectable kind, which flies to the player
+// and pays its points when it reaches it (or leaves the field like any bullet).
+inline void CancelBullet(BulletRecord& b) { b.kind = kBulletKindCancelled; }
+
+// One step along a bullet angle (1/100 rad) at a speed (1/100 px a frame): single-precision cosine
+// and sine of the angle in radians, the product with the speed truncated once per axis.
+inline int32_t StepX(int32_t angle, double speed) {
+    return Trunc(speed * static_cast<double>(Cosf(static_cast<float>(angle) / 100.0f)));
+}
+inline int32_t StepY(int32_t angle, double speed) {
+    return Trunc(speed * static_cast<double>(Sinf(static_cast<float>(angle) / 100.0f)));
+}
+inline void StepBullet(BulletRecord& b, double speed) {
+    b.x = WrapAdd(b.x, StepX(b.angle, speed));
+    b.y = WrapAdd(b.y, StepY(b.angle, speed));
+}
+
+// The direction from one point to another in 1/100 rad (trunc(100 * atan2(dy, dx))), or `level`
+// when dy is 0: each caller says what a level target gives (0, or the angle the record holds).
+inline int32_t AimAngle(int32_t dy, int32_t dx, int32_t level) {
+    if (dy == 0) return level;
+    return Trunc(100.0 * Atan2(static_cast<double>(dy), static_cast<double>(dx)));
+}
+
+inline bool ValidBlock(int block) { return block >= 0 && block < kShotBlocks; }
