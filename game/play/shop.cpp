@@ -186,17 +186,6 @@ int32_t UpgradePrice(int32_t level) {
     }
 }
 
-int32_t ReplayHeaderWord(int offset) {
-    const uint8_t* b = Shell().ReplayHeaderBuffer + offset;
-    return static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
-
-void SetReplayHeaderWord(int offset, int32_t value) {
-    uint8_t* b = Shell().ReplayHeaderBuffer + offset;
-    const uint32_t v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 void RunBetweenStages() {
     const PlayState& p = Play();
     if (p.stage < 7)

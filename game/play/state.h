@@ -215,9 +215,6 @@ struct PlayState {
     int32_t dialogueStepSeen;       // the step whose one-time events have run
     int32_t Stage6MidBlock;         // the block counter of stage 6's mid-boss phases
     int32_t Phase60013Angle[3];     // stage 6's last phase: each slot's turn on its circle (1/120 rad)
-    int32_t StageEndDelay;          // set to 60 at a stage boss's death; nothing reads it
-    // Stand-ins, until the fields of their owners (the stage loaders) arrive.
-    int32_t BossPortraitX, BossPortraitY;
 };
 
 // The one play state of the process and its pools.

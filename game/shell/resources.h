@@ -64,22 +64,12 @@ struct GameResources {
     int clearBonusGraph, finalBonusGraph;
     int standardGraph;                     // "Data/img/process/Standard.jpg"
     int shotSound, bombSound, BossLifeSound, timeCountSound, warningSound, moveSound, decideSound;
-    // Until the run start's and the stage loaders' own declarations arrive: the sub-unit, the shop
-    // font and the stage's pictures.
-    int SubUnitGraph;
-    int font24;
-    int StageLeftPanelGraph, StageTitleGraph, BossBackgroundGraph;
-    int StageBackgroundGraphs[3];
 
     // --- Shot blocks and behaviours ---
     int EnemyDeathSound;  // an enemy that dies by its own hand
-    int BossLifeSound;    // the tick of a boss entrance's phase count
 
     // --- Stages and story ---
     int MessageWindowGraph;                // the dialogue's message window
-    // Stand-ins, until the fields of their owners (run start, stage loaders, fonts) arrive.
-    int BossPortraitTable[11], PlayerPortraitTable[11];
-    int DialogueFont;
     int BossDeathSound;  // a boss's final step
     int bossDeathSound;                    // a boss's end ("Data/sound/enemy/bossdeath.wav")
     int breathSound, breathChargeSound;    // the stage 5 boss's fan bursts and their announcement

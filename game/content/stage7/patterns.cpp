@@ -12,11 +12,6 @@ int Difficulty() { return Play().Difficulty; }
 int32_t Score() { return Player().score; }
 int32_t Clock() { return Play().StageFrame; }
 
-// The two values the pattern dispatcher packs into k for the patterns that take two: the first
-// (which may be negative) in the high half, the second in the low half.
-int FirstOf(int k) { return k >> 16; }
-int SecondOf(int k) { return k & 0xFFFF; }
-
 // The laser sound alone (the shot sound's once-a-frame rule still holds).
 void LaserSound() { FireEnemyBullet(2, -1, 0); }
 
@@ -485,7 +480,7 @@ void ShotPattern71200(int b, int) {
 // shown from frame 100 and gone at 200. k carries i and s: s = 1 aims across the screen at the
 // player's height, s = 0 fires to the right.
 void ShotPattern71210(int b, int k) {
-    const int i = FirstOf(k), s = SecondOf(k);
+    const int i = PatternFirstValue(k), s = PatternSecondValue(k);
     const int32_t t = BlockFrame(b);
     BulletRecord& head = Bullet(b, 0);
     if (t == 0) {
@@ -693,7 +688,7 @@ void ShotPattern71430(int b, int) {
 
 // The last level's rain set across the top: k carries m (40m bullets) and p (its speed).
 void ShotPattern71440(int b, int k) {
-    const int m = FirstOf(k), p = SecondOf(k);
+    const int m = PatternFirstValue(k), p = PatternSecondValue(k);
     const int32_t n = 40 * m;
     const int32_t t = BlockFrame(b);
     for (int i = 0; i < n && i < kBulletsPerBlock; ++i) {

@@ -12,10 +12,10 @@ int32_t Age() { return Enemy(0).age; }
 int D() { return Play().Difficulty; }
 
 // A start on a block counter of this stage: the counter moves to the next block and that block is
-// started from slot 0. Past block 99 the start is lost, as a start into a busy block is.
+// started from slot 0 (a counter that steps past block 99 loses that start, as a busy block does).
 void StartNext(int32_t& counter, int32_t kind, int32_t id) {
     counter += 1;
-    if (counter >= 0 && counter < kShotBlocks) StartBossShot(counter, 0, kind, id);
+    StartBossShot(counter, 0, kind, id);
 }
 void Start(int32_t kind, int32_t id) { StartNext(Play().BossShotStream, kind, id); }
 
@@ -268,7 +268,7 @@ void BossPhase70012(int) {
         }
         if (kind >= 0) {
             // This one starts the counter's own block, then moves it on.
-            if (p.BossShotStream2 < kShotBlocks) StartBossShot(p.BossShotStream2, 0, kind, 71200);
+            StartBossShot(p.BossShotStream2, 0, kind, 71200);
             p.BossShotStream2 += 1;
         }
     }
