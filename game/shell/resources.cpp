@@ -104,7 +104,6 @@ const ResourceRow kCommonSoundRows[] = {
     // --- Shot blocks and behaviours ---
 
     // --- Stages and story ---
-    {&g_res.BossDeathSound, "Data/sound/enemy/bossdeath.wav"},
     {&g_res.breathSound, "Data/sound/enemy/breath.wav"},
     {&g_res.breathChargeSound, "Data/sound/enemy/breathC.wav"},
 

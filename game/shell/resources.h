@@ -69,7 +69,6 @@ struct GameResources {
 
     // --- Stages and story ---
     int MessageWindowGraph;                // the dialogue's message window
-    int BossDeathSound;                    // a boss's end ("Data/sound/enemy/bossdeath.wav")
     int breathSound, breathChargeSound;    // the stage 5 boss's fan bursts and their announcement
 
     // --- Screens, panel, music, ending ---
