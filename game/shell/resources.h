@@ -33,8 +33,8 @@ struct GameResources {
     int warningGraphWhole;                  // the last-life warning over the whole screen
     int gameOverNotes[3];                   // why the run stopped: no lives, no money, neither
     int explosionSmall, explosionRing, explosionLarge;
-    int soundCancel, soundLevelKey, soundWeaponKey;
-    int soundPlayerDeath, soundEnemyDeath, soundBossDeath, soundBurst, soundGraze, soundItem;
+    int soundLevelKey, soundWeaponKey;
+    int soundPlayerDeath, soundBurst, soundGraze, soundItem;
     int soundPowerUp, soundLifeUp, soundGetMoney, soundBombUp;
     // The run's character and difficulty pictures, loaded by StartGameSession (not by the tables);
     // the shots, the right panel and the shop's backdrop go into the slots of the shots and the shop.

@@ -2,6 +2,7 @@
 // loaded, every object table cleared and the ship put at its start point.
 #include <cstring>
 
+#include "game/play/play.h"
 #include "game/play/state.h"
 #include "game/shell/screens.h"
 #include "game/shell/shell.h"
@@ -36,6 +37,7 @@ void ClearObjectTables() {
 void StartStage() {
     PlayState& play = Play();
     PlayerState& player = Player();
+    ResetStagePlayState();
 
     play.DialogueStep = 0;
 
