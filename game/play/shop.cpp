@@ -64,6 +64,63 @@ void EndRunAtTitle() {
     ResetGameObjects();
 }
 
+// What the screen between stages kept of the stage just cleared goes with it: a playback that
+// starts the next stage from the snapshot has none of it.
+void ForgetStageEnd() {
+    PlayState& p = Play();
+    p.ShopCursor = 0;
+    p.BetweenStagesFlag = 0;
+    p.StageEndMoney = 0;
+}
+
+// A stage reached through the shop starts from just what a playback of the replay starts it from:
+// the values the run carries (the snapshot's and the run's own constants) and everything else fresh,
+// as the run start leaves it. Without this, boss, pop-up and sub-unit values of the stage just left
+// would live on in the recorded run and not in its playback.
+void CarryOnlyTheRun() {
+    const PlayState& p = Play();
+    const PlayerState& pl = Player();
+    const int32_t difficulty = p.Difficulty, practice = p.practiceStage, noContinue = p.noContinue;
+    const int32_t earned = p.MoneyEarned, factor = p.DifficultyFactor, decay = p.BonusDecay;
+    const int32_t itemBase = p.ItemBaseValue, graze = p.GrazeCount, fragments = p.BombFragments;
+    const int32_t speed = p.PlayerSpeed, focusSpeed = p.PlayerFocusSpeed, continued = p.ContinueUsed;
+    const int32_t stage = p.stage;
+    const PlayerState kept = pl;
+    ResetPlayState();
+    PlayState& q = Play();
+    q.Difficulty = difficulty;
+    q.practiceStage = practice;
+    q.noContinue = noContinue;
+    q.MoneyEarned = earned;
+    q.DifficultyFactor = factor;
+    q.BonusDecay = decay;
+    q.ItemBaseValue = itemBase;
+    q.GrazeCount = graze;
+    q.BombFragments = fragments;
+    q.PlayerSpeed = speed;
+    q.PlayerFocusSpeed = focusSpeed;
+    // Not in the snapshot either; kept so that the recorded run still meets the stage 7 gate.
+    q.ContinueUsed = continued;
+    q.stage = stage;
+    PlayerState& r = Player();
+    r.PlayerCharacter = kept.PlayerCharacter;
+    r.weapon = kept.weapon;
+    for (int i = 0; i < 5; ++i) {
+        r.weaponStock[i] = kept.weaponStock[i];
+        r.upgradeLevel[i] = kept.upgradeLevel[i];
+    }
+    r.shotLevel = kept.shotLevel;
+    r.powerPoints = kept.powerPoints;
+    r.powerCap = kept.powerCap;
+    r.powerLevel = kept.powerLevel;
+    r.level = kept.level;
+    r.lives = kept.lives;
+    r.extends = kept.extends;
+    r.bombs = kept.bombs;
+    r.money = kept.money;
+    r.score = kept.score;
+}
+
 // The next-stage row.
 void LeaveShop() {
     PlayState& p = Play();
@@ -71,14 +128,14 @@ void LeaveShop() {
     if (p.practiceStage == 0) {
         const int s = p.stage;
         TakeSnapshot(s, true);
-        p.ShopCursor = 0;
-        p.BetweenStagesFlag = 0;
+        ForgetStageEnd();
         // Stage 7 only for a run without a continue that has gathered at least 300.
         if (s == 6 && (p.ContinueUsed == 1 || p.MoneyEarned < 300)) {
             Shell().SceneNumber = playback ? kSceneTitle : kSceneEnding;
             ResetGameObjects();
         } else {
-            p.stage = s + 1;
+            CarryOnlyTheRun();
+            Play().stage = s + 1;
             StartStage();
         }
     } else if (p.practiceStage == p.stage) {
@@ -90,8 +147,7 @@ void LeaveShop() {
     } else {
         p.stage += 1;
         StartStage();
-        p.ShopCursor = 0;
-        p.BetweenStagesFlag = 0;
+        ForgetStageEnd();
     }
 }
 
