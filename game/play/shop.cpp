@@ -2,6 +2,8 @@
 // the hand-over to the next stage, the ending or the end of a run (also after stage 7's results).
 #include "game/play/shop.h"
 
+#include <iterator>
+
 #include "game/play/digits.h"
 #include "game/play/play.h"
 #include "game/play/state.h"
@@ -78,47 +80,21 @@ void ForgetStageEnd() {
 // as the run start leaves it. Without this, boss, pop-up and sub-unit values of the stage just left
 // would live on in the recorded run and not in its playback.
 void CarryOnlyTheRun() {
-    const PlayState& p = Play();
-    const PlayerState& pl = Player();
-    const int32_t difficulty = p.Difficulty, practice = p.practiceStage, noContinue = p.noContinue;
-    const int32_t earned = p.MoneyEarned, factor = p.DifficultyFactor, decay = p.BonusDecay;
-    const int32_t itemBase = p.ItemBaseValue, graze = p.GrazeCount, fragments = p.BombFragments;
-    const int32_t speed = p.PlayerSpeed, focusSpeed = p.PlayerFocusSpeed, continued = p.ContinueUsed;
-    const int32_t stage = p.stage;
-    const PlayerState kept = pl;
+    // The run's own values; ContinueUsed is not in the snapshot either, but the recorded run still
+    // has to meet the stage 7 gate with it.
+    static constexpr int32_t PlayState::*kCarried[] = {
+        &PlayState::Difficulty,   &PlayState::practiceStage,    &PlayState::noContinue, &PlayState::MoneyEarned,
+        &PlayState::DifficultyFactor, &PlayState::BonusDecay,   &PlayState::ItemBaseValue, &PlayState::GrazeCount,
+        &PlayState::BombFragments, &PlayState::PlayerSpeed,     &PlayState::PlayerFocusSpeed,
+        &PlayState::ContinueUsed, &PlayState::stage,
+    };
+    int32_t carried[std::size(kCarried)];
+    for (size_t i = 0; i < std::size(kCarried); ++i) carried[i] = Play().*kCarried[i];
+    // Every field of the player is the run's, or set again by the stage start.
+    const PlayerState player = Player();
     ResetPlayState();
-    PlayState& q = Play();
-    q.Difficulty = difficulty;
-    q.practiceStage = practice;
-    q.noContinue = noContinue;
-    q.MoneyEarned = earned;
-    q.DifficultyFactor = factor;
-    q.BonusDecay = decay;
-    q.ItemBaseValue = itemBase;
-    q.GrazeCount = graze;
-    q.BombFragments = fragments;
-    q.PlayerSpeed = speed;
-    q.PlayerFocusSpeed = focusSpeed;
-    // Not in the snapshot either; kept so that the recorded run still meets the stage 7 gate.
-    q.ContinueUsed = continued;
-    q.stage = stage;
-    PlayerState& r = Player();
-    r.PlayerCharacter = kept.PlayerCharacter;
-    r.weapon = kept.weapon;
-    for (int i = 0; i < 5; ++i) {
-        r.weaponStock[i] = kept.weaponStock[i];
-        r.upgradeLevel[i] = kept.upgradeLevel[i];
-    }
-    r.shotLevel = kept.shotLevel;
-    r.powerPoints = kept.powerPoints;
-    r.powerCap = kept.powerCap;
-    r.powerLevel = kept.powerLevel;
-    r.level = kept.level;
-    r.lives = kept.lives;
-    r.extends = kept.extends;
-    r.bombs = kept.bombs;
-    r.money = kept.money;
-    r.score = kept.score;
+    for (size_t i = 0; i < std::size(kCarried); ++i) Play().*kCarried[i] = carried[i];
+    Player() = player;
 }
 
 // The next-stage row.
