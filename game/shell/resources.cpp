@@ -102,10 +102,8 @@ const ResourceRow kCommonSoundRows[] = {
     {&g_res.decideSound, "Data/sound/others/kettei.wav"},
 
     // --- Shot blocks and behaviours ---
-    {&g_res.EnemyDeathSound, "Data/sound/enemy/death.wav"},
 
     // --- Stages and story ---
-    {&g_res.BossDeathSound, "Data/sound/enemy/bossdeath.wav"},
     {&g_res.breathSound, "Data/sound/enemy/breath.wav"},
     {&g_res.breathChargeSound, "Data/sound/enemy/breathC.wav"},
 

@@ -66,11 +66,9 @@ struct GameResources {
     int shotSound, bombSound, BossLifeSound, timeCountSound, warningSound, moveSound, decideSound;
 
     // --- Shot blocks and behaviours ---
-    int EnemyDeathSound;  // an enemy that dies by its own hand
 
     // --- Stages and story ---
     int MessageWindowGraph;                // the dialogue's message window
-    int BossDeathSound;                    // a boss's end ("Data/sound/enemy/bossdeath.wav")
     int breathSound, breathChargeSound;    // the stage 5 boss's fan bursts and their announcement
 
     // --- Screens, panel, music, ending ---
