@@ -74,4 +74,9 @@ void StartStage() {
     for (int32_t& counter : Shell().playRepeat) counter = 29;
     play.PhaseRate = 1;
     play.BossPlateY = 208;
+    // The background's values: stage 3's dimming and the panels start full; the cross-fade value
+    // starts at 100 (stage 6 runs it down and up), stage 7 holds it at 255 until its closing fade.
+    play.Stage3Dim = 255;
+    play.PanelFade = 255;
+    play.BackgroundFade = play.stage == 7 ? 255 : 100;
 }
