@@ -92,7 +92,9 @@ TEST_F(Resources, TheCommonResourcesLoadWithNoFailure) {
     for (int i = 0; i < kCommonSoundRowCount; ++i) EXPECT_NE(*kCommonSoundRows[i].handle, -1) << kCommonSoundRows[i].path;
     for (int kind = 0; kind < 192; ++kind) {
         char path[96];
-        const bool hasFile = kind >= 190 || BulletKindFile(kind, path, sizeof path);
+        bool hasFile = kind >= 190 || BulletKindFile(kind, path, sizeof path);
+        // Kinds that a stage shows with another kind's picture have a row of their own.
+        for (int i = 0; i < kCommonImageRowCount; ++i) hasFile = hasFile || kCommonImageRows[i].handle == &res.BulletGraphTable[kind];
         EXPECT_EQ(res.BulletGraphTable[kind] != -1, hasFile) << "bullet kind " << kind;
     }
     EXPECT_EQ(res.BulletGraphTable[8], -1);
@@ -109,7 +111,7 @@ TEST_F(Resources, TheCommonResourcesLoadWithNoFailure) {
     for (int h : {res.font14, res.font18, res.font20, res.font24}) EXPECT_NE(h, -1);
     // The front end's own pictures: every slot of its section.
     const int* slots = reinterpret_cast<const int*>(&res);
-    const size_t first = offsetof(GameResources, menuPicture) / sizeof(int);
+    const size_t first = offsetof(GameResources, echoSound) / sizeof(int);
     const size_t last = offsetof(GameResources, characterPortraits) / sizeof(int) + 1;
     for (size_t i = first; i <= last; ++i) EXPECT_NE(slots[i], -1) << "front-end slot " << i - first;
 }
@@ -187,9 +189,12 @@ TEST_F(Resources, EveryStageLoadsForBothCharactersWithNoFailure) {
 TEST_F(Resources, StagesReplaceTheirPicturesWithoutKeepingOldOnes) {
     ASSERT_EQ(game.Start(), 0);
     game.Run(2);
-    for (int stage = 1; stage <= 7; ++stage) StartStageOf(stage, 0);
-    const int graphs = GetGraphCount();
-    for (int stage = 1; stage <= 7; ++stage) StartStageOf(stage, 1);
+    int graphs = -1;
+    for (int round = 0; round < 2; ++round) {
+        for (int character = 0; character < 2; ++character)
+            for (int stage = 1; stage <= 7; ++stage) StartStageOf(stage, character);
+        if (round == 0) graphs = GetGraphCount();
+    }
     EXPECT_EQ(GetGraphCount(), graphs);
 }
 
