@@ -179,6 +179,12 @@ TEST_F(Resources, EveryStageLoadsForBothCharactersWithNoFailure) {
             for (int i = 1; i <= n.portraits; ++i) EXPECT_NE(res.BossPortraitTable[i], -1);
             for (int j = 0; j < n.plates; ++j) EXPECT_NE(res.StageWeaponGraphTable[j], -1);
             for (int f = 0; f < 3; ++f) EXPECT_NE(res.EnemyGraphTable[20 * 4 + f], -1) << "the boss, frame " << f;
+            EXPECT_EQ(Play().BackgroundFade, stage == 7 ? 255 : 100);
+        }
+        // The second character's long beams of stage 7, in the slots of its run's shots.
+        if (character == 1) {
+            EXPECT_NE(Res().PlayerShotGraph[kShot1BeamVertical], -1);
+            EXPECT_NE(Res().PlayerShotGraph[kShot1BeamHorizontal], -1);
         }
     }
     EXPECT_EQ(Shell().RequestedBgm, 1) << "stage 1 asks for its track";
@@ -282,6 +288,9 @@ TEST_F(Resources, AStageStartLeavesPlayInItsStartState) {
         play.lastEnemySlot = 55;
         play.wholeScreen = 1;
         play.levelKeyLocked = 1;
+        play.BossGaugeShown = play.WarningFlag = 1;
+        play.PanelFade = play.Stage3Dim = 0;
+        play.DialogueLeftPortrait = 4;
         for (int32_t& c : Shell().menuRepeat) c = 5;
         const int panel = Res().StageLeftPanelGraph;
         play.StageFrame = 1234;
@@ -300,6 +309,12 @@ TEST_F(Resources, AStageStartLeavesPlayInItsStartState) {
         EXPECT_EQ(play.levelKeyLocked, 0);
         EXPECT_EQ(play.BossPlateY, 208);
         EXPECT_EQ(play.PhaseRate, 1);
+        EXPECT_EQ(play.BossGaugeShown, 0);
+        EXPECT_EQ(play.WarningFlag, 0);
+        EXPECT_EQ(play.PanelFade, 255);
+        EXPECT_EQ(play.Stage3Dim, 255);
+        EXPECT_EQ(play.BackgroundFade, 100);
+        EXPECT_EQ(play.DialogueLeftPortrait, -1);
         for (int32_t c : Shell().menuRepeat) EXPECT_EQ(c, 29);
         for (int32_t c : Shell().playRepeat) EXPECT_EQ(c, 29);
         for (const EnemyRecord& e : g_enemies) ASSERT_EQ(e.alive, 0);
