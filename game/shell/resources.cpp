@@ -105,9 +105,6 @@ const ResourceRow kCommonSoundRows[] = {
     {&g_res.breathChargeSound, "Data/sound/enemy/breathC.wav"},
 
     // --- Screens, panel, music, ending ---
-    {&g_res.menuDecideSound, "Data/sound/others/kettei.wav"},
-    {&g_res.menuCancelSound, "Data/sound/others/cancel.wav"},
-    {&g_res.menuMoveSound, "Data/sound/others/move.wav"},
     {&g_res.echoSound, "Data/sound/others/eco.wav"},
     {nullptr, nullptr},
 };
@@ -233,7 +230,6 @@ void LoadMenuPieces() {
 // The large front-end pictures, after the draw settings.
 void LoadMenuPictures() {
     GameResources& res = Res();
-    LoadImage(res.menuPicture, "Data/img/process/Standard.jpg");
     LoadImage(res.titleLogo[0], "Data/img/process/sorvantel1.png");
     LoadImage(res.titleLogo[1], "Data/img/process/sorvantel2.png");
     for (int k = 0; k < 8; ++k) LoadImageNumbered(res.configLabels[k], "Data/img/process/Config%dL.png", k + 1);

@@ -74,8 +74,6 @@ struct GameResources {
     // --- Screens, panel, music, ending ---
     int font14, font20, font24;            // size 14 type 0, size 20 type 0, size 24 with an edge
     uint32_t colourRed, colourBlue, colourYellow;
-    int menuPicture;                       // "Standard.jpg", every menu's background
-    int menuMoveSound, menuDecideSound, menuCancelSound;
     int echoSound;                         // loaded, never played, kept out of the effect volume
     int loadingGraph, lifeGraph, levelGraphWhite, levelGraphRed;
     int betGraph[4];                       // "bet1.png".."bet4.png"

@@ -31,9 +31,9 @@ void MoveCursorUpDown(int32_t& cursor) {
     }
 }
 
-void PlayMoveSound() { PlaySoundHandle(Res().menuMoveSound, rdv::kPlayBack, 1); }
-void PlayDecideSound() { PlaySoundHandle(Res().menuDecideSound, rdv::kPlayBack, 1); }
-void PlayCancelSound() { PlaySoundHandle(Res().menuCancelSound, rdv::kPlayBack, 1); }
+void PlayMoveSound() { PlaySoundHandle(Res().moveSound, rdv::kPlayBack, 1); }
+void PlayDecideSound() { PlaySoundHandle(Res().decideSound, rdv::kPlayBack, 1); }
+void PlayCancelSound() { PlaySoundHandle(Res().soundCancel, rdv::kPlayBack, 1); }
 
 void CloseOpenReplayFile() {
     ShellState& sh = Shell();
@@ -43,7 +43,7 @@ void CloseOpenReplayFile() {
     Play().PauseState = 0;
 }
 
-void DrawMenuPicture() { DrawGraphAt(0, 0, Res().menuPicture, 0); }
+void DrawMenuPicture() { DrawGraphAt(0, 0, Res().standardGraph, 0); }
 
 int RankingTableIndex(int difficulty, int character) {
     return std::clamp(difficulty - 1, 0, 3) + 4 * (character == 1 ? 1 : 0);
