@@ -5,14 +5,19 @@
 #include <cstdint>
 
 // Test seam: while nonzero, a hit on the player costs no life, so that a scripted run can play a
-// stage to its end. Never set by the game itself.
+// stage to its end. Never set by the game itself. Everything else of a hit still happens (the screen
+// clear, the lost phase bonus and stake, power and weapon stock, bombs reset): only the life and the
+// end of the run (the game-over menu, or the end of a playback) are left out of the death step.
 extern int g_testKeepPlayerAlive;
 
 // --- The play frame and the run start ---
 void PlaySceneFrame();
 void ReadReplayFrame();
 void CyclePlayerWeapon();
-void StartGameSession();
+// Starts a run for the caller's difficulty, character and practice stage, recorded or played back.
+// False when a playback's slot file is missing or damaged (or the caller's values are out of range):
+// no run starts and the scene falls back to the title unless the caller chooses otherwise.
+bool StartGameSession();
 
 // --- Enemies ---
 void CreateEnemy(int kind, int slot, int behaviourType, int itemDrop, int xPixels, int yPixels);
@@ -62,6 +67,13 @@ void RunShotPattern(int block);
 // Behaviour handlers take the enemy's slot; pattern functions take the block and an extra value.
 using EnemyHandler = void (*)(int slot);
 using PatternHandler = void (*)(int block, int k);
+
+// ShotPattern71210 and ShotPattern71440 take two values: both come in k, the first (it may be
+// negative) in the high half, the second (0..65535) in the low half. (The stage 4 functions 80500,
+// 80700 and 81000 get the id's offset from their first id and split it into their values themselves.)
+constexpr int PatternValues(int first, int second) { return first * 65536 + second; }
+constexpr int PatternFirstValue(int k) { return k >> 16; }
+constexpr int PatternSecondValue(int k) { return k & 0xFFFF; }
 
 // The ordinary behaviours and the boss entrances by BehaviourType (null when the type has none).
 EnemyHandler FindOrdinaryBehaviour(int type);

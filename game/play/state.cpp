@@ -42,8 +42,19 @@ uint64_t HashBytes(uint64_t h, const void* data, size_t size) {
 } // namespace
 
 uint64_t HashPlayState() {
+    // The pause menu and the game-over menu keep values of their own (state, cursor, fade) that follow
+    // the live keys, which replays do not hold; recorded frames read no more of them than "paused or
+    // not" (which decides whether a frame is recorded at all), so they are left out and a run and its
+    // playback hash alike frame by frame.
+    static PlayState copy;
+    std::memcpy(&copy, &g_play, sizeof copy);
+    copy.PauseState = 0;
+    copy.PauseCursor = 0;
+    copy.PauseFade = 0;
+    copy.GameOverCursor = 0;
+    copy.GameOverFade = 0;
     uint64_t h = 0xCBF29CE484222325ull;
-    h = HashBytes(h, &g_play, sizeof g_play);
+    h = HashBytes(h, &copy, sizeof copy);
     h = HashBytes(h, &g_player, sizeof g_player);
     h = HashBytes(h, g_enemies, sizeof g_enemies);
     h = HashBytes(h, g_shotBlocks, sizeof g_shotBlocks);

@@ -155,7 +155,7 @@ struct PlayState {
     int32_t BossDriftX, BossDriftY, BossDriftXCount, BossDriftYCount, BossDriftAngle;
     int32_t BossTargetSlot;
     int32_t BossPlateFirst, BossPlateEnd, BossPlateBase, BossPlateY;
-    int32_t FinalPhaseLevel;
+    int32_t FinalPhaseLevel;    // unused: the final phase keeps its level in slot 11's HP (FinalPhaseLevel())
     int32_t StageFade;
 
     // --- Bonuses and pop-ups ---
@@ -167,7 +167,11 @@ struct PlayState {
     int32_t hitSoundPlayed[2];
 
     // --- Owned by the play frame, run start, enemies, collisions, items, stage step, movement ---
-    // (add further values of those here)
+    int32_t PauseFade, GameOverFade; // menu fades, 0..255 (drawing only)
+    int32_t weaponKeyLatch;          // 1 while V has been acted on and is still held
+    int32_t levelKeyLatch;           // 1 while C has been acted on and is still held
+    int32_t lostStakeCounter;        // frames left while a lost stake is released as money items
+    int32_t phasesCaptured;
 
     // --- Owned by player shots, background, overlays, shop, motion helpers ---
     // The background cross-fade of stage 6 and the closing fade of stage 7 (one value): StartStage
@@ -190,10 +194,27 @@ struct PlayState {
 
     // --- Owned by behaviours, entrances, shot blocks, patterns ---
     // (add further values of those here)
+    int32_t EnemyHeading[kEnemySlots]; // 1/100 rad: the dash or orbit direction of types 106, 121, 122
 
     // --- Owned by the stage machinery and the stages ---
     int32_t BurstBlock;         // stage 2's second mid-boss phase: the block its next laser burst starts
     // (add further values of those here)
+
+    // --- Owned by the shell: stage start, stage loaders, status panel ---
+    int32_t BossPortraitX, BossPortraitY; // where the dialogue draws the boss's portrait (stage loaders)
+    // Stage 5: the side (0..3) from which the last boss phase swoops, and the frames the stage clear
+    // is held after the boss's death.
+    int32_t Stage5SwoopSide;
+    int32_t StageEndDelay;
+    // Stages 6 and 7 and the story dialogue.
+    int32_t DialogueSpeaker;        // 0 neither portrait bright, 1 the character, 2 the other party
+    int32_t DialogueLeftPortrait;   // 1..10 in the other party's portraits; others hide it
+    int32_t DialogueRightPortrait;  // 1..10 in the character's portraits; others hide it
+    int32_t DialogueWait;           // while above 0 the advance keys only count it down
+    int32_t DialogueFade;           // alpha of the full-screen flash over a scene
+    int32_t dialogueStepSeen;       // the step whose one-time events have run
+    int32_t Stage6MidBlock;         // the block counter of stage 6's mid-boss phases
+    int32_t Phase60013Angle[3];     // stage 6's last phase: each slot's turn on its circle (1/120 rad)
 };
 
 // The one play state of the process and its pools.

@@ -28,6 +28,21 @@ struct GameResources {
 
     // --- Play frame, run start, collisions, items, stage step, movement ---
     // (add handles here; each loaded handle also gets a row in the load tables of resources.cpp)
+    int pauseBackdrop, pauseBackdropWhole;  // the pause and game-over menus' backdrop, field and whole screen
+    int pauseWords[6];                      // the menu words poseSelect1..6
+    int warningGraphWhole;                  // the last-life warning over the whole screen
+    int gameOverNotes[3];                   // why the run stopped: no lives, no money, neither
+    int explosionSmall, explosionRing, explosionLarge;
+    int soundCancel, soundLevelKey, soundWeaponKey;
+    int soundPlayerDeath, soundEnemyDeath, soundBossDeath, soundBurst, soundGraze, soundItem;
+    int soundPowerUp, soundLifeUp, soundGetMoney, soundBombUp;
+    // The run's character and difficulty pictures, loaded by StartGameSession (not by the tables);
+    // the shots, the right panel and the shop's backdrop go into the slots of the shots and the shop.
+    int weaponIcon[5];
+    int playerGraph[6];                     // the ship: 0 still, 1 right, 2 left, 3..5 the same focused
+    int playerPortrait[9];                  // eight for character 0, nine for character 1
+    int SubUnitGraph;
+    int difficultyGraph;
 
     // --- Player shots, background, overlays, shop ---
     // The character's shot images, loaded by the run start in the order of its file list: character
@@ -53,9 +68,41 @@ struct GameResources {
     // --- Shot blocks and behaviours ---
 
     // --- Stages and story ---
-    int BossDeathSound;  // a boss's final step
+    int MessageWindowGraph;                // the dialogue's message window
+    int breathSound, breathChargeSound;    // the stage 5 boss's fan bursts and their announcement
 
     // --- Screens, panel, music, ending ---
+    int font14, font20, font24;            // size 14 type 0, size 20 type 0, size 24 with an edge
+    uint32_t colourRed, colourBlue, colourYellow;
+    int menuPicture;                       // "Standard.jpg", every menu's background
+    int menuMoveSound, menuDecideSound, menuCancelSound;
+    int echoSound;                         // loaded, never played, kept out of the effect volume
+    int loadingGraph, lifeGraph, levelGraphWhite, levelGraphRed;
+    int betGraph[4];                       // "bet1.png".."bet4.png"
+    int replayLevelIcons[4];               // difficulty icons 1..4 of the replay list
+    int cursorGraph;
+    int titleLogo[2];
+    int titleItems[7];
+    int modeGraphs[4];
+    int difficultyItems[4];                // easy, normal, hard, nightmare
+    int stageItems[7];
+    int storyModeGraph, practiceModeGraph, playingScoreGraph, gameConfigGraph, replayModeGraph;
+    int keyConfigGraph, musicRoomGraph;
+    int musicTitles[20];                   // [0] the locked title, [n] track n's (numbered from 1)
+    int musicPictures[19][2];              // two pictures of each track
+    int musicFrameGraph;
+    int characterIcons[2];
+    int configLabels[8];
+    int configOptions[4];                  // window, full screen; 32-bit, 16-bit
+    int volumeBlockGraph;
+    int keyConfigLabels[9];                // the seven actions, the stick, and the icon of a button
+    int stageViews[7];
+    int characterPortraits[2];
+    // The current stage's pictures, replaced slot by slot by each stage loader.
+    int StageLeftPanelGraph, StageTitleGraph, BossBackgroundGraph;
+    int StageBackgroundGraphs[3];
+    int BossPortraitTable[11];             // the boss's portraits 1..10 for the dialogue
+    int StageWeaponGraphTable[14];         // the boss plates; image j (from 1) at index j - 1
 };
 
 // Slots of PlayerShotGraph by use.

@@ -70,6 +70,9 @@ struct ShellState {
     uint32_t frameClockRaw;        // the library clock's last reading, for the wrapping difference
     int32_t FrameCounter;          // 1..60
     int32_t FpsFigure;             // frames a second times ten, 0..9999
+    // 1 when the run's "replay00.dat" could not be created: the run records nothing and gives no
+    // saved replay (an older stream there belongs to another run).
+    uint8_t replayRecordingLost;
     // The replay list, filled by ScanReplayFiles: one entry per slot, score -1 for an empty slot.
     int32_t ReplayListName[kReplaySlots][10];
     int32_t ReplayListScore[kReplaySlots];

@@ -40,6 +40,7 @@ namespace {
 // The manual clock in microseconds: it moves only when something waits on it.
 uint64_t g_micros = 0;
 uint64_t g_startMicros = 0;
+constexpr uint64_t kPassWorkMicros = 2000;
 
 uint64_t ManualNow() { return g_micros; }
 void ManualSleepUntil(uint64_t until) {
@@ -91,16 +92,19 @@ Game::~Game() {
     folder_.Leave();
 }
 
-void Game::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-std::vector<uint8_t> Game::ReadFile(const std::string& name) const {
-    std::ifstream in(PathOf(name), std::ios::binary);
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     if (!in) return {};
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void Game::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const { WriteBytes(PathOf(name), bytes); }
+std::vector<uint8_t> Game::ReadFile(const std::string& name) const { return ReadBytes(PathOf(name)); }
 
 bool Game::FileExists(const std::string& name) const { return std::filesystem::exists(PathOf(name)); }
 
@@ -145,6 +149,9 @@ bool Game::Pass() {
     driverKeys_.clear();
     for (Driver* d : drivers_) d->BeforePass(*this);
     ApplyKeys();
+    // A pass's own work takes time too: the game draws to the back screen, and its present waits for
+    // the next vertical blank only when the current one is over (1 ms), as on a real machine.
+    if (!options_.realClock) g_micros += kPassWorkMicros;
     if (!options_.draw) {
         LibraryLockScope lock;
         SetDrawArea(0, 0, 0, 0);
@@ -290,6 +297,32 @@ void Watchdog::AfterPass(Game& game) {
     if (dialogueStill_ > dialoguePasses)
         game.Fail("DialogueStep stood at " + std::to_string(step) + " for " + std::to_string(dialogueStill_) +
                   " passes (stage " + std::to_string(Play().stage) + ")");
+}
+
+void HashRecorder::BeforePass(Game& game) { inPlay_ = game.Scene() == 101; }
+
+void HashRecorder::AfterPass(Game&) {
+    FILE* f = Shell().ReplayFile;
+    if (!inPlay_ || !f) return;
+    long position = std::ftell(f);
+    if (position < 0) return;
+    if (Shell().ReplayPlayback) position -= kReplayHeaderSize;
+    auto last = hashes.empty() ? hashes.end() : std::prev(hashes.end());
+    if (last != hashes.end() && last->first == position) return; // the stream did not move
+    hashes[position] = HashPlayState();
+}
+
+long FirstDifference(const HashRecorder& a, const HashRecorder& b, int* common) {
+    int n = 0;
+    long first = -1;
+    for (const auto& [position, hash] : a.hashes) {
+        const auto it = b.hashes.find(position);
+        if (it == b.hashes.end()) continue;
+        ++n;
+        if (first < 0 && it->second != hash) first = position;
+    }
+    if (common) *common = n;
+    return first;
 }
 
 } // namespace gh

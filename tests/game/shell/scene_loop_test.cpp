@@ -1,7 +1,11 @@
 // The game's start-up and scene loop, run through the game harness.
+#include <filesystem>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "game/play/state.h"
+#include "game/shell/replay.h"
 #include "game/shell/shell.h"
 #include "game/shell/state.h"
 #include "library/redivuv.h"
@@ -82,10 +86,19 @@ TEST_F(SceneLoop, SceneMovesOfTheLoopItself) {
     game.Run(1);
     EXPECT_EQ(game.Scene(), 0);
 
-    // Scene 5 scans the replay slots and moves on to the list in the same pass.
+    // Scene 5 scans the replay slots once and moves on to the list in the same pass.
+    std::vector<uint8_t> slot(kReplayHeaderSize, 0);
+    SetHeaderWord(slot.data(), kHeaderVersion, kReplayVersion);
+    SetHeaderWord(slot.data(), kHeaderDifficulty, 1);
+    SetHeaderWord(slot.data(), HeaderByStage(kHeaderLives, 0), 4321);
+    game.WriteFile("replay07.dat", slot);
     Shell().SceneNumber = 5;
     game.Run(1);
     EXPECT_EQ(game.Scene(), 6);
+    EXPECT_EQ(Shell().ReplayListScore[6], 4321);
+    std::filesystem::remove(game.PathOf("replay07.dat"));
+    game.Run(1);
+    EXPECT_EQ(Shell().ReplayListScore[6], 4321);
 
     // The ending starts with the track of the ending it shows and runs its first frame at once.
     for (int wholeScreen : {0, 1}) {

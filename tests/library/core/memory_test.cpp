@@ -159,6 +159,19 @@ TEST(Memory, RefusedSizesFailWithADumpAndChangeNothing) {
     EXPECT_EQ(GetAllocCount(), 0);
 }
 
+TEST(Memory, TheLargestBlockIsGivenAndCounted) {
+    // The pages of so large a block are never touched, so it costs address space only.
+    void* largest = SV_ALLOC(kMemoryMaxBlockSize);
+    ASSERT_NE(largest, nullptr);
+    EXPECT_EQ(GetAllocCount(), 1);
+    EXPECT_EQ(GetAllocTotalSize(), int64_t(kMemoryMaxBlockSize));
+    EXPECT_EQ(GetMemoryBlockHeader(largest)->size, uint32_t(kMemoryMaxBlockSize));
+    EXPECT_EQ(CheckAllocations(), 0);
+    FreeMemory(largest);
+    EXPECT_EQ(GetAllocCount(), 0);
+    EXPECT_EQ(GetAllocTotalSize(), 0);
+}
+
 TEST(Memory, IdWrapsWhileTheCounterGoesOn) {
     const uint32_t start = GetAllocCounter();
     for (uint32_t i = 0; i < 0x10000; ++i)

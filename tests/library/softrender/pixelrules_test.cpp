@@ -215,6 +215,15 @@ TEST(SoftwarePixelRules, PathChoiceIsVisibleInBytes) {
     EXPECT_EQ(draw(-1, 1), six);
     EXPECT_EQ(draw(0, 2), six);
     EXPECT_NE(table, six);
+    // Clipped by one pixel at the right edge of the draw area: the per-pixel form too, on both
+    // pixels that remain, and nothing past the edge.
+    TestImage right(0, 0, 0, 5, 1);
+    SetArea(0, 0, 4, 1);
+    DrawMemImg(&right.m, &src.m, 2, 0, 1, nullptr);
+    EXPECT_EQ(Green565(right.Get(4, 0)), 0u);
+    EXPECT_EQ(Green565(right.Get(1, 0)), 0u);
+    EXPECT_EQ(Green565(right.Get(2, 0)), six);
+    EXPECT_EQ(Green565(right.Get(3, 0)), six);
 }
 
 TEST(SoftwarePixelRules, RunTablePaths) {

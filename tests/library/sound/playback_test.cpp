@@ -379,6 +379,30 @@ TEST_F(Playback, StreamPlaysOnceThenSilenceThenStops) {
     EXPECT_TRUE(std::equal(got.begin(), got.end(), pcm.begin()));
 }
 
+TEST_F(Playback, ASourceWithARepeatCountPlaysItsPassesThenTheNextSource) {
+    // Counts from 1 to 254 mean that many repeats after the first pass; each pass starts at the
+    // source's loop start (0 here), then the stream moves on.
+    for (int repeats : {1, 2}) {
+        SCOPED_TRACE(repeats);
+        const std::vector<uint8_t> first = Frames(44100 / 2 + 5, 4), second = Frames(44100 / 3, 8);
+        int h = AddSoundData(-1);
+        std::vector<uint8_t> a = Wav(first), b = Wav(second);
+        ASSERT_EQ(AddStreamSoundFromWaveImage(a.data(), int32_t(a.size()), repeats, h, kStreamSourceWhole, -1), 0);
+        ASSERT_EQ(AddStreamSoundFromWaveImage(b.data(), int32_t(b.size()), 0, h, kStreamSourceWhole, -1), 0);
+        ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0);
+        Run((repeats + 1) * 0.5 + 2.0);
+        EXPECT_EQ(CheckSoundHandlePlaying(h), 0) << "the stream ends after its last source";
+        std::vector<uint8_t> want;
+        for (int i = 0; i <= repeats; ++i) want.insert(want.end(), first.begin(), first.end());
+        want.insert(want.end(), second.begin(), second.end());
+        const std::vector<uint8_t> got = AsBytes(AudioTakeCapture());
+        ASSERT_GE(got.size(), want.size());
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), got.begin()));
+        EXPECT_TRUE(std::all_of(got.begin() + long(want.size()), got.end(), [](uint8_t x) { return x == 0; }));
+        DeleteSoundHandle(h);
+    }
+}
+
 TEST_F(Playback, StreamStopAndResumeIsSeamless) {
     const std::vector<uint8_t> pcm = Frames(44100 * 3, 9);
     int h = Load(Wav(pcm));

@@ -288,6 +288,25 @@ TEST(AdpcmDecode, KnownImaSteps) {
     EXPECT_EQ(codec::DecodeMsAdpcmBlock(ms, 7, 1, codec::kMsAdpcmStandardCoefs, 7, 2, out), -1);
 }
 
+TEST(AdpcmDecode, LoudTransientsKeepTheImaStepAtTheTopOfItsTable) {
+    // Sixteen of the largest rises drive the step index from 0 to the top (88, step 32767) and keep
+    // it there; the samples pin at the top. The fall that follows moves by the top step's full
+    // difference, 32767 / 8 + 32767 / 4 + 32767 / 2 + 32767 = 61436, and then pins at the bottom.
+    // A header naming an index past the table starts at the top too.
+    for (uint8_t headerIndex : {uint8_t(0), uint8_t(255)}) {
+        SCOPED_TRACE(int(headerIndex));
+        uint8_t block[4 + 12] = {0, 0, headerIndex, 0};
+        for (int i = 4; i < 12; ++i) block[i] = 0x77;
+        for (int i = 12; i < 16; ++i) block[i] = 0xFF;
+        int16_t out[1 + 24];
+        ASSERT_EQ(codec::DecodeImaAdpcmBlock(block, sizeof block, 1, 25, out), 25);
+        EXPECT_EQ(out[16], 32767);
+        EXPECT_EQ(out[17], 32767 - 61436);
+        for (int i = 18; i <= 24; ++i)
+            EXPECT_EQ(out[i], -32768) << i;
+    }
+}
+
 TEST(CodecFormats, SuggestionAndRefusals) {
     struct Case {
         std::vector<uint8_t> fmt;

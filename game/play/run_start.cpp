@@ -1,0 +1,271 @@
+// The start of a run, recorded or played back: the replay file, the run's starting values by
+// difficulty and practice stage (or a stage-start snapshot of the replay), the character's pictures.
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "game/play/objects.h"
+#include "game/play/play.h"
+#include "game/shell/resources.h"
+#include "game/shell/shell.h"
+#include "game/shell/state.h"
+#include "library/redivuv.h"
+
+namespace {
+
+int32_t WordAt(const uint8_t* header, int offset) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | header[offset + i];
+    return static_cast<int32_t>(v);
+}
+
+void SetWordAt(uint8_t* header, int offset, int32_t value) {
+    auto v = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) header[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+
+// Practice presets for stages 2..7: power points, power level, money.
+struct PracticePreset {
+    int32_t power, powerLevel, money;
+};
+constexpr PracticePreset kPracticePresets[8] = {
+    {}, {}, {100, 6, 90}, {160, 10, 185}, {180, 10, 300}, {180, 10, 450}, {180, 10, 610}, {180, 10, 800},
+};
+
+constexpr int32_t kDifficultyFactor[5] = {0, 8, 10, 12, 15};
+constexpr const char* kDifficultyPictures[5] = {nullptr, "Data/img/back/EasyLevel.png", "Data/img/back/NormalLevel.png",
+                                                "Data/img/back/HardLevel.png", "Data/img/back/NightmareLevel.png"};
+
+// Deletes what a slot held, then loads the picture into it.
+void Reload(int& slot, const char* path) {
+    DeleteGraphHandle(slot, 0);
+    slot = LoadGraphFromFile(path, 0);
+}
+
+void LoadCharacterPictures(int character) {
+    GameResources& r = Res();
+    char path[64];
+    static const char* const kShots[2][6] = {
+        {"1.png", "2.png", "laser.png", "3.png", nullptr, nullptr},
+        {"laser3.png", "2.png", "laser2.png", "4.png", "3.png", "5.png"},
+    };
+    for (int i = 0; i < 6; ++i) {
+        if (!kShots[character][i]) continue;
+        std::snprintf(path, sizeof path, "Data/img/shot/player/%s", kShots[character][i]);
+        Reload(r.PlayerShotGraph[i], path);
+    }
+    for (int i = 0; i < 5; ++i) {
+        std::snprintf(path, sizeof path, "Data/img/back/weapon%d-%d.png", character + 1, i + 1);
+        Reload(r.weaponIcon[i], path);
+    }
+    for (int& h : r.playerGraph) DeleteGraphHandle(h, 0);
+    LoadDivGraphFromFile(character == 0 ? "Data/img/player/player1.png" : "Data/img/player/player2.png", 6, 3, 2, 64,
+                         48, r.playerGraph, 0);
+    int portraits = character == 0 ? 8 : 9;
+    for (int i = 0; i < portraits; ++i) {
+        std::snprintf(path, sizeof path, "Data/img/char/Player%d-%d.png", character + 1, i + 1);
+        Reload(r.playerPortrait[i], path);
+    }
+    Reload(r.RightPanelGraph[0], character == 0 ? "Data/img/back/backsub1-2.png" : "Data/img/back/backsub1-4.png");
+    Reload(r.RightPanelGraph[1], character == 0 ? "Data/img/back/backsub1-1.png" : "Data/img/back/backsub1-3.png");
+    Reload(r.SubUnitGraph, character == 0 ? "Data/img/player/sub.png" : "Data/img/player/sub2.png");
+    Reload(r.ShopBackdropGraph, character == 0 ? "Data/img/back/backextend.png" : "Data/img/back/backextend2.png");
+}
+
+// Opens the slot file of the replay list's row and page and reads its header; the run starts only
+// from a header that passes the checks. Returns false (nothing kept) otherwise.
+bool OpenPlayback() {
+    ShellState& sh = Shell();
+    if (sh.ReplayFile) {
+        std::fclose(sh.ReplayFile);
+        sh.ReplayFile = nullptr;
+    }
+    int slot = sh.ReplayListRow + 10 * sh.ReplayListPage + 1;
+    if (slot < 1 || slot > kReplaySlots) return false;
+    char name[16];
+    std::snprintf(name, sizeof name, "replay%02d.dat", slot);
+    FILE* f = std::fopen(name, "rb");
+    if (!f) return false;
+    uint8_t header[kReplayHeaderSize];
+    bool ok = std::fread(header, 1, sizeof header, f) == sizeof header &&
+              ReplayHeaderValid(header, sh.PlaybackStartStage);
+    if (!ok) {
+        std::fclose(f);
+        return false;
+    }
+    std::memcpy(sh.ReplayHeaderBuffer, header, sizeof header);
+    sh.ReplayFile = f;
+    return true;
+}
+
+void OpenRecording() {
+    ShellState& sh = Shell();
+    ScanReplayFiles();
+    if (sh.ReplayFile) {
+        std::fclose(sh.ReplayFile);
+        sh.ReplayFile = nullptr;
+    }
+    // When the file cannot be made the run is played unrecorded.
+    sh.ReplayFile = std::fopen("replay00.dat", "wb");
+    // A fresh header: what an earlier run left in memory must not reach this run's file.
+    std::memset(sh.ReplayHeaderBuffer, 0, sizeof sh.ReplayHeaderBuffer);
+    SetReplayHeaderWord(kHeaderCharacter, Player().PlayerCharacter);
+    SetReplayHeaderWord(kHeaderDifficulty, Play().Difficulty);
+    SetReplayHeaderWord(kHeaderPracticeStage, Play().practiceStage);
+    SetReplayHeaderWord(kHeaderStreamLength, 0);
+    SetReplayHeaderWord(kHeaderVersion, kReplayVersion);
+}
+
+// A story playback from stage n >= 2 starts from the snapshot taken when stage n - 1 was left.
+void RestoreSnapshot(int n) {
+    PlayState& p = Play();
+    PlayerState& pl = Player();
+    const int s = n - 1;
+    pl.lives = ReplayHeaderWord(kHeaderLives + 4 * s);
+    pl.score = ReplayHeaderWord(kHeaderScore + 4 * s);
+    pl.powerPoints = ReplayHeaderWord(kHeaderPower + 4 * s);
+    pl.extends = ReplayHeaderWord(kHeaderExtends + 4 * s);
+    pl.bombs = ReplayHeaderWord(kHeaderBombs + 4 * s);
+    pl.powerCap = ReplayHeaderWord(kHeaderPowerCap + 4 * s);
+    p.GrazeCount = ReplayHeaderWord(kHeaderGraze + 4 * s);
+    p.BombFragments = ReplayHeaderWord(kHeaderFragments + 4 * s);
+    p.MoneyEarned = ReplayHeaderWord(kHeaderMoneyEarned + 4 * s);
+    pl.money = ReplayHeaderWord(kHeaderMoney + 4 * s);
+    for (int w = 0; w < 5; ++w) {
+        pl.upgradeLevel[w] = ReplayHeaderWord(kHeaderUpgrades + 20 * s + 4 * w);
+        pl.weaponStock[w] = ReplayHeaderWord(kHeaderStocks + 20 * s + 4 * w);
+    }
+    pl.weapon = ReplayHeaderWord(kHeaderWeapon + 4 * s);
+    int32_t length = ReplayHeaderWord(kHeaderStageLength + 4 * s);
+    SetReplayHeaderWord(kHeaderStreamLength, length);
+    // The stored length ends before the frame in which the shop was left; that frame is skipped too.
+    for (int32_t i = 0; i < length + 2; ++i)
+        if (std::fgetc(Shell().ReplayFile) == EOF) break;
+    pl.powerLevel = pl.powerPoints / 20 + 1;
+    p.stage = n;
+}
+
+} // namespace
+
+int32_t ReplayHeaderWord(int offset) { return WordAt(Shell().ReplayHeaderBuffer, offset); }
+void SetReplayHeaderWord(int offset, int32_t value) { SetWordAt(Shell().ReplayHeaderBuffer, offset, value); }
+
+bool ReplayHeaderValid(const uint8_t* h, int startStage) {
+    if (WordAt(h, kHeaderVersion) != kReplayVersion) return false;
+    if (WordAt(h, kHeaderStreamLength) < 0) return false;
+    if (!InRange(WordAt(h, kHeaderDifficulty), 1, 4) || !InRange(WordAt(h, kHeaderCharacter), 0, 1)) return false;
+    const int32_t practice = WordAt(h, kHeaderPracticeStage);
+    if (!InRange(practice, 0, 7)) return false;
+    // The level entry the run starts with.
+    const int levelStage = practice != 0 ? practice : startStage;
+    if (!InRange(levelStage, 1, 7) || !InRange(WordAt(h, kHeaderLevel + 4 * levelStage), 0, 5)) return false;
+    if (practice != 0 || startStage < 2) return true;
+
+    // A story playback from a later stage: the stage must have been reached, and the snapshot's values
+    // stay inside what a run can hold.
+    const int32_t lastStage = WordAt(h, kHeaderScore) + 1;
+    if (startStage > lastStage + 1) return false;
+    const int s = startStage - 1;
+    if (!InRange(WordAt(h, kHeaderWeapon + 4 * s), 0, 4)) return false;
+    if (!InRange(WordAt(h, kHeaderExtends + 4 * s), 0, 9)) return false;
+    if (!InRange(WordAt(h, kHeaderPowerCap + 4 * s), 0, 180)) return false;
+    if (!InRange(WordAt(h, kHeaderPower + 4 * s), 0, WordAt(h, kHeaderPowerCap + 4 * s))) return false;
+    if (!InRange(WordAt(h, kHeaderFragments + 4 * s), 0, 89)) return false;
+    for (int off : {kHeaderLives, kHeaderBombs, kHeaderGraze, kHeaderMoney, kHeaderMoneyEarned})
+        if (WordAt(h, off + 4 * s) < 0) return false;
+    for (int w = 0; w < 5; ++w) {
+        if (!InRange(WordAt(h, kHeaderUpgrades + 20 * s + 4 * w), 1, 10)) return false;
+        if (WordAt(h, kHeaderStocks + 20 * s + 4 * w) < 0) return false;
+    }
+    const int32_t length = WordAt(h, kHeaderStageLength + 4 * s);
+    return length >= 0 && length <= WordAt(h, kHeaderStreamLength) && length % 2 == 0;
+}
+
+bool StartGameSession() {
+    // The callers set the difficulty, the character and the practice stage; everything else starts fresh.
+    const int32_t difficulty = Play().Difficulty;
+    const int32_t character = Player().PlayerCharacter;
+    const int32_t practiceStage = Play().practiceStage;
+    ResetPlayState();
+    PlayState& p = Play();
+    PlayerState& pl = Player();
+    ShellState& sh = Shell();
+    p.Difficulty = difficulty;
+    pl.PlayerCharacter = character;
+    p.practiceStage = practiceStage;
+
+    const bool playback = sh.ReplayPlayback != 0;
+    if (!playback) {
+        if (!InRange(difficulty, 1, 4) || !InRange(character, 0, 1) || !InRange(practiceStage, 0, 7)) {
+            sh.SceneNumber = 0;
+            return false;
+        }
+        OpenRecording();
+    } else {
+        if (!OpenPlayback()) {
+            // The replay list stays where it is; whatever called us falls back to the title.
+            sh.SceneNumber = 0;
+            return false;
+        }
+        p.Difficulty = ReplayHeaderWord(kHeaderDifficulty);
+        pl.PlayerCharacter = ReplayHeaderWord(kHeaderCharacter);
+        p.practiceStage = ReplayHeaderWord(kHeaderPracticeStage);
+        int levelStage = p.practiceStage != 0 ? p.practiceStage : sh.PlaybackStartStage;
+        pl.level = ReplayHeaderWord(kHeaderLevel + 4 * levelStage);
+        SetReplayHeaderWord(kHeaderStreamLength, 0);
+    }
+    const bool practice = p.practiceStage != 0;
+
+    LoadScoreFile();
+    const int table = (p.Difficulty - 1) + 4 * pl.PlayerCharacter;
+    sh.ShownHighScore = ScoreFile().ranking[table][0].score;
+    pl.lives = practice ? 15 : 5;
+    pl.bombs = practice ? 6 : 2;
+    pl.powerCap = 100;
+    p.PlayerSpeed = pl.PlayerCharacter == 0 ? 500 : 400;
+    p.PlayerFocusSpeed = pl.PlayerCharacter == 0 ? 100 : 150;
+
+    LoadCharacterPictures(pl.PlayerCharacter);
+    p.noContinue = practice ? 1 : 0;
+    p.stage = practice ? p.practiceStage : 1;
+    if (!playback) pl.level = ScoreFile().startingLevel;
+
+    pl.money = 10;
+    p.MoneyEarned = 10;
+    sh.CommonStateReady = 0;
+    for (int w = 0; w < 5; ++w) {
+        pl.weaponStock[w] = practice ? 9 : (w == 4 ? 1 : 2);
+        pl.upgradeLevel[w] = 6;
+    }
+
+    Reload(Res().difficultyGraph, kDifficultyPictures[p.Difficulty]);
+    p.ItemBaseValue = 5000;
+    p.DifficultyFactor = kDifficultyFactor[p.Difficulty];
+    p.BonusDecay = p.DifficultyFactor * 6 / 10;
+
+    if (!playback)
+        for (int t = 1; t <= 7; ++t) SetReplayHeaderWord(kHeaderLevel + 4 * t, pl.level);
+    if (playback && !practice && sh.PlaybackStartStage >= 2) RestoreSnapshot(sh.PlaybackStartStage);
+
+    StartStage();
+
+    if (practice && p.practiceStage >= 2) {
+        const PracticePreset& preset = kPracticePresets[p.practiceStage];
+        pl.powerPoints = preset.power;
+        pl.powerLevel = preset.powerLevel;
+        pl.money = preset.money;
+        p.MoneyEarned = preset.money;
+        p.stage = p.practiceStage - 1;
+        p.BetweenStagesFlag = 1;
+        p.ShopCursor = 0;
+        p.StageFrame = 1000000;
+    }
+    p.GameOverState = 0;
+    p.ContinueUsed = 0;
+    if (practice) pl.bombs = 6;
+    // The status panel sets the shot level at the end of each frame; the first frame fires with it too.
+    pl.shotLevel = pl.powerLevel < pl.upgradeLevel[pl.weapon] ? pl.powerLevel : pl.upgradeLevel[pl.weapon];
+    return true;
+}

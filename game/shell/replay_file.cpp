@@ -1,0 +1,285 @@
+// Replay files: the header by offset, the scan of the saved slots, the run's stream, the end of a
+// recording and the save of a run into a slot through a temporary file.
+#include <cstdio>
+#include <cstring>
+
+#include "game/play/state.h"
+#include "game/shell/replay.h"
+#include "game/shell/shell.h"
+#include "game/shell/state.h"
+#include "library/redivuv.h"
+
+namespace {
+
+constexpr char kStreamPath[] = "replay00.dat";
+constexpr int kBlankCell = 94;
+constexpr int kEmptyNameCell = 59;
+
+void CloseReplayFile() {
+    ShellState& sh = Shell();
+    if (!sh.ReplayFile) return;
+    std::fclose(sh.ReplayFile);
+    sh.ReplayFile = nullptr;
+}
+
+void SetEmptyListEntry(int slot) {
+    ShellState& sh = Shell();
+    for (int32_t& cell : sh.ReplayListName[slot]) cell = kEmptyNameCell;
+    sh.ReplayListScore[slot] = -1;
+    sh.ReplayListMoneyEarned[slot] = 0;
+    sh.ReplayListYear[slot] = sh.ReplayListMonth[slot] = sh.ReplayListDay[slot] = 0;
+    sh.ReplayListCharacter[slot] = sh.ReplayListDifficulty[slot] = 0;
+    sh.ReplayListStory[slot] = 0;
+}
+
+void SetListEntry(int slot, const uint8_t* header) {
+    ShellState& sh = Shell();
+    for (int i = 0; i < 10; ++i) {
+        const int32_t cell = HeaderWord(header, kHeaderName + 4 * i);
+        sh.ReplayListName[slot][i] = (cell < 0 || cell > 95) ? kBlankCell : cell;
+    }
+    sh.ReplayListScore[slot] = HeaderWord(header, kHeaderLives);
+    sh.ReplayListYear[slot] = HeaderWord(header, kHeaderYear);
+    sh.ReplayListMonth[slot] = HeaderWord(header, kHeaderMonth);
+    sh.ReplayListDay[slot] = HeaderWord(header, kHeaderDay);
+    sh.ReplayListCharacter[slot] = HeaderWord(header, kHeaderCharacter);
+    sh.ReplayListDifficulty[slot] = HeaderWord(header, kHeaderDifficulty);
+    sh.ReplayListStory[slot] = HeaderWord(header, kHeaderPracticeStage) == 0 ? 1 : 0;
+    sh.ReplayListMoneyEarned[slot] = HeaderWord(header, kHeaderFinalMoneyEarned);
+}
+
+// Reads a whole header from an open file: false on a short read.
+bool ReadHeaderFrom(FILE* f, uint8_t* header) {
+    return std::fread(header, 1, kReplayHeaderSize, f) == size_t(kReplayHeaderSize);
+}
+
+// The end values of a run, set when it ends and again when it is saved.
+void SetRunEndFields(const DateTimeRecord& date) {
+    const int stage = Play().stage;
+    ReplayHeaderSet(kHeaderYear, date.year);
+    ReplayHeaderSet(kHeaderMonth, date.month);
+    ReplayHeaderSet(kHeaderDay, date.day);
+    if (stage >= 0 && stage <= 8) ReplayHeaderSet(HeaderByStage(kHeaderScore, stage), Player().score);
+    ReplayHeaderSet(HeaderByStage(kHeaderScore, 0), stage - 1);
+    ReplayHeaderSet(HeaderByStage(kHeaderLives, 0), Player().score);
+    ReplayHeaderSet(kHeaderCharacter, Player().PlayerCharacter);
+    ReplayHeaderSet(kHeaderDifficulty, Play().Difficulty);
+    ReplayHeaderSet(kHeaderPracticeStage, Play().practiceStage);
+}
+
+DateTimeRecord Today() {
+    DateTimeRecord date{};
+    GetLocalDateTime(&date);
+    return date;
+}
+
+int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+} // namespace
+
+int32_t HeaderWord(const uint8_t* header, int offset) {
+    const uint8_t* p = header + offset;
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+void SetHeaderWord(uint8_t* header, int offset, int32_t value) {
+    for (int i = 0; i < 4; ++i) header[offset + i] = uint8_t(uint32_t(value) >> (8 * i));
+}
+
+int32_t ReplayHeaderGet(int offset) { return HeaderWord(Shell().ReplayHeaderBuffer, offset); }
+void ReplayHeaderSet(int offset, int32_t value) { SetHeaderWord(Shell().ReplayHeaderBuffer, offset, value); }
+
+void ReplaySlotFileName(int slot, char out[16]) { std::snprintf(out, 16, "replay%02d.dat", (slot + 1) % 100); }
+
+bool ReplayHeaderUsable(const uint8_t* header) {
+    const int32_t difficulty = HeaderWord(header, kHeaderDifficulty);
+    const int32_t character = HeaderWord(header, kHeaderCharacter);
+    const int32_t practice = HeaderWord(header, kHeaderPracticeStage);
+    return HeaderWord(header, kHeaderVersion) == kReplayVersion && difficulty >= 1 && difficulty <= 4 &&
+           character >= 0 && character <= 1 && practice >= 0 && practice <= 7;
+}
+
+bool ReadReplayHeader(int slot, uint8_t* header) {
+    if (slot < 0 || slot >= kReplaySlots) return false;
+    char name[16];
+    ReplaySlotFileName(slot, name);
+    FILE* f = std::fopen(name, "rb");
+    if (!f) return false;
+    uint8_t read[kReplayHeaderSize];
+    const bool whole = ReadHeaderFrom(f, read);
+    std::fclose(f);
+    if (!whole || !ReplayHeaderUsable(read)) return false;
+    std::memcpy(header, read, sizeof read);
+    return true;
+}
+
+void ScanReplayFiles() {
+    ShellState& sh = Shell();
+    for (int slot = 0; slot < kReplaySlots; ++slot) {
+        char name[16];
+        ReplaySlotFileName(slot, name);
+        FILE* f = std::fopen(name, "rb");
+        if (!f) {
+            SetEmptyListEntry(slot);
+            continue;
+        }
+        // A short file is an empty slot: no part of another slot's header may show through.
+        uint8_t header[kReplayHeaderSize];
+        if (ReadHeaderFrom(f, header)) {
+            std::memcpy(sh.ReplayHeaderBuffer, header, sizeof header);
+            if (ReplayHeaderUsable(header))
+                SetListEntry(slot, header);
+            else
+                SetEmptyListEntry(slot);
+        } else {
+            SetEmptyListEntry(slot);
+        }
+        std::fclose(f);
+    }
+}
+
+void OpenReplayRecording() {
+    ScanReplayFiles();
+    CloseReplayFile();
+    ShellState& sh = Shell();
+    std::memset(sh.ReplayHeaderBuffer, 0, sizeof sh.ReplayHeaderBuffer);
+    sh.ReplayFile = std::fopen(kStreamPath, "wb");
+    sh.replayRecordingLost = sh.ReplayFile ? 0 : 1;
+    ReplayHeaderSet(kHeaderVersion, kReplayVersion);
+    ReplayHeaderSet(kHeaderStreamLength, 0);
+    ReplayHeaderSet(kHeaderCharacter, Player().PlayerCharacter);
+    ReplayHeaderSet(kHeaderDifficulty, Play().Difficulty);
+    ReplayHeaderSet(kHeaderPracticeStage, Play().practiceStage);
+}
+
+int OpenReplayPlayback() {
+    ShellState& sh = Shell();
+    CloseReplayFile();
+    const int slot = sh.ReplayListRow + 10 * sh.ReplayListPage;
+    if (sh.ReplayListRow < 0 || sh.ReplayListRow > 9 || slot < 0 || slot >= kReplaySlots) return -1;
+    char name[16];
+    ReplaySlotFileName(slot, name);
+    FILE* f = std::fopen(name, "rb");
+    if (!f) return -1;
+    uint8_t header[kReplayHeaderSize];
+    bool ok = ReadHeaderFrom(f, header) && ReplayHeaderUsable(header);
+    const int practice = ok ? HeaderWord(header, kHeaderPracticeStage) : 0;
+    const int start = sh.PlaybackStartStage;
+    if (ok && practice == 0) {
+        if (start < 1 || start > 7) ok = false;
+        if (ok && start >= 2) {
+            // The snapshot's place in the stream must be a frame boundary inside the file.
+            const int32_t length = HeaderWord(header, HeaderByStage(kHeaderStageStreamLength, start - 1));
+            long size = -1;
+            if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+            ok = length >= 0 && length % 2 == 0 && size >= 0 && int64_t(kReplayHeaderSize) + length <= size &&
+                 std::fseek(f, kReplayHeaderSize, SEEK_SET) == 0;
+        }
+    }
+    if (!ok) {
+        std::fclose(f);
+        return -1;
+    }
+    // The values a start restores are indices into play's tables.
+    SetHeaderWord(header, kHeaderStreamLength, 0);
+    for (int s = 1; s <= 7; ++s) {
+        const int w = HeaderByStage(kHeaderWeapon, s);
+        SetHeaderWord(header, w, Clamp(HeaderWord(header, w), 0, 4));
+    }
+    for (int k = 0; k <= 6; ++k) {
+        const int l = HeaderByStage(kHeaderLevel, k);
+        SetHeaderWord(header, l, Clamp(HeaderWord(header, l), 1, 5));
+    }
+    std::memcpy(sh.ReplayHeaderBuffer, header, sizeof header);
+    sh.ReplayFile = f;
+    return 0;
+}
+
+void SkipReplayStream(int bytes) {
+    FILE* f = Shell().ReplayFile;
+    if (!f || bytes <= 0) return;
+    uint8_t drop[256];
+    while (bytes > 0) {
+        const size_t want = size_t(bytes) < sizeof drop ? size_t(bytes) : sizeof drop;
+        const size_t got = std::fread(drop, 1, want, f);
+        if (got == 0) return;
+        bytes -= int(got);
+    }
+}
+
+void AppendReplayFrame(uint8_t a, uint8_t b) {
+    FILE* f = Shell().ReplayFile;
+    if (!f) return;
+    const uint8_t frame[kReplayFrameBytes] = {a, b};
+    std::fwrite(frame, 1, sizeof frame, f);
+    ReplayHeaderSet(kHeaderStreamLength, ReplayHeaderGet(kHeaderStreamLength) + kReplayFrameBytes);
+}
+
+void ReadReplayFrameBytes(uint8_t* a, uint8_t* b) {
+    uint8_t frame[kReplayFrameBytes] = {0, 0};
+    FILE* f = Shell().ReplayFile;
+    // Past the end of the stream a frame holds no keys.
+    if (!f || std::fread(frame, 1, sizeof frame, f) != sizeof frame) frame[0] = frame[1] = 0;
+    *a = frame[0];
+    *b = frame[1];
+    ReplayHeaderSet(kHeaderStreamLength, ReplayHeaderGet(kHeaderStreamLength) + kReplayFrameBytes);
+}
+
+void FinishReplayRecording() {
+    ShellState& sh = Shell();
+    const DateTimeRecord date = Today();
+    const int length = Clamp(ScoreFile().nameLength, 0, 10);
+    for (int i = 0; i < 10; ++i) ReplayHeaderSet(kHeaderName + 4 * i, i < length ? ScoreFile().nameBuffer[i] : kBlankCell);
+    SetRunEndFields(date);
+    // The frame of the run's last pass, unless the run ended paused or at the game-over menu.
+    if (sh.ReplayPlayback == 0 && Play().PauseState < 2 && Play().GameOverState == 0)
+        AppendReplayFrame(sh.ReplayByteA, sh.ReplayByteB);
+    CloseReplayFile();
+    Play().PauseState = 0;
+    sh.ReplayByteA = sh.ReplayByteB = 0;
+}
+
+void SaveReplayFile() {
+    ShellState& sh = Shell();
+    if (sh.ReplayFile) {
+        Play().PauseState = 0;
+        CloseReplayFile();
+    }
+    const int slot = sh.ReplayListRow + 10 * sh.ReplayListPage;
+    if (slot < 0 || slot >= kReplaySlots || sh.replayRecordingLost) return;
+
+    // The stream first: without it the slot is left as it is.
+    FILE* stream = std::fopen(kStreamPath, "rb");
+    if (!stream) return;
+    char name[16], tempName[24];
+    ReplaySlotFileName(slot, name);
+    std::snprintf(tempName, sizeof tempName, "%s.tmp", name);
+    FILE* out = std::fopen(tempName, "wb");
+    if (!out) {
+        std::fclose(stream);
+        return;
+    }
+
+    SetRunEndFields(Today());
+    ReplayHeaderSet(kHeaderFinalMoneyEarned, Play().MoneyEarned);
+    bool ok = std::fwrite(sh.ReplayHeaderBuffer, 1, kReplayHeaderSize, out) == size_t(kReplayHeaderSize);
+
+    // The stream as long as the header says; a stream that ends early is padded with frames without
+    // keys. The length in memory counts down to 0 as the bytes go out.
+    int32_t left = ReplayHeaderGet(kHeaderStreamLength);
+    uint8_t chunk[4096];
+    while (ok && left > 0) {
+        const size_t want = size_t(left) < sizeof chunk ? size_t(left) : sizeof chunk;
+        const size_t got = std::fread(chunk, 1, want, stream);
+        std::memset(chunk + got, 0, want - got);
+        ok = std::fwrite(chunk, 1, want, out) == want;
+        left -= int32_t(want);
+    }
+    ReplayHeaderSet(kHeaderStreamLength, left > 0 ? left : 0);
+    // A stream that cannot be read (rather than one that ends early) gives no slot.
+    if (std::ferror(stream)) ok = false;
+    std::fclose(stream);
+    ok = std::fflush(out) == 0 && ok;
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok || std::rename(tempName, name) != 0) std::remove(tempName);
+}

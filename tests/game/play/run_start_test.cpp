@@ -1,0 +1,251 @@
+// The run start: starting values by difficulty and practice stage, the recorded replay's header, a
+// playback from a stage-start snapshot, and damaged replay headers that must not start a run.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "objects_fixture.h"
+
+namespace {
+
+void PutWord(std::vector<uint8_t>& h, int offset, int32_t v) {
+    for (int i = 0; i < 4; ++i) h[offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+}
+
+int32_t HeaderWord(int offset) { return ReplayHeaderWord(offset); }
+
+class RunStartTest : public PlayObjectsTest {
+protected:
+    void SetUp() override {
+        PlayObjectsTest::SetUp();
+        std::remove("replay00.dat");
+        // The score record as the file holds it: the configured starting level is 3.
+        ScoreFile().version = 100;
+        ScoreFile().startingLevel = 3;
+        ScoreFile().ranking[5][0].score = 424242; // table of Difficulty 2, character 1
+        FILE* f = std::fopen("score.dat", "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(&ScoreFile(), sizeof(ScoreRecord), 1, f);
+        std::fclose(f);
+    }
+
+    static bool Start(int difficulty, int character, int practice) {
+        Play().Difficulty = difficulty;
+        Player().PlayerCharacter = character;
+        Play().practiceStage = practice;
+        Shell().ReplayPlayback = 0;
+        return StartGameSession();
+    }
+
+    // A saved replay of a story run that reached stage 4, with a snapshot for each stage left, and a
+    // stream of frames whose byte A counts up.
+    static std::vector<uint8_t> SampleReplay() {
+        std::vector<uint8_t> h(kReplayHeaderSize, 0);
+        PutWord(h, kHeaderVersion, 20);
+        PutWord(h, kHeaderStreamLength, 40);
+        PutWord(h, kHeaderDifficulty, 3);
+        PutWord(h, kHeaderCharacter, 1);
+        PutWord(h, kHeaderScore, 3); // last stage 4
+        for (int t = 1; t <= 7; ++t) PutWord(h, kHeaderLevel + 4 * t, 2);
+        for (int s = 1; s <= 3; ++s) {
+            PutWord(h, kHeaderScore + 4 * s, 1000 * s);
+            PutWord(h, kHeaderLives + 4 * s, 4);
+            PutWord(h, kHeaderExtends + 4 * s, 1);
+            PutWord(h, kHeaderPower + 4 * s, 100 + 2 * s);
+            PutWord(h, kHeaderPowerCap + 4 * s, 140);
+            PutWord(h, kHeaderBombs + 4 * s, 3);
+            PutWord(h, kHeaderFragments + 4 * s, 30);
+            PutWord(h, kHeaderGraze + 4 * s, 77);
+            PutWord(h, kHeaderMoney + 4 * s, 50 + s);
+            PutWord(h, kHeaderMoneyEarned + 4 * s, 90 + s);
+            for (int w = 0; w < 5; ++w) {
+                PutWord(h, kHeaderUpgrades + 20 * s + 4 * w, 7);
+                PutWord(h, kHeaderStocks + 20 * s + 4 * w, w);
+            }
+            PutWord(h, kHeaderWeapon + 4 * s, 3);
+            PutWord(h, kHeaderStageLength + 4 * s, 8 * s);
+        }
+        PutWord(h, kHeaderLevel + 4 * 3, 4); // the level when stage 3 started
+        for (int i = 0; i < 20; ++i) {
+            h.push_back(static_cast<uint8_t>(i & 15));
+            h.push_back(0);
+        }
+        return h;
+    }
+
+    static void WriteSlot(int slot, const std::vector<uint8_t>& bytes) {
+        char name[16];
+        std::snprintf(name, sizeof name, "replay%02d.dat", slot);
+        FILE* f = std::fopen(name, "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+
+    static bool StartPlayback(int slotRow, int page, int startStage) {
+        Shell().ReplayPlayback = 1;
+        Shell().ReplayListRow = slotRow;
+        Shell().ReplayListPage = page;
+        Shell().PlaybackStartStage = startStage;
+        return StartGameSession();
+    }
+};
+
+TEST_F(RunStartTest, StartingValuesOfStoryAndPracticeRuns) {
+    struct Row {
+        int practice, lives, bombs, stock, money, power, stage, between, stageFrame;
+    };
+    const Row rows[] = {
+        {0, 5, 2, 2, 10, 0, 1, 0, 0},          {1, 15, 6, 9, 10, 0, 1, 0, 0},
+        {2, 15, 6, 9, 90, 100, 1, 1, 1000000}, {4, 15, 6, 9, 300, 180, 3, 1, 1000000},
+        {7, 15, 6, 9, 800, 180, 6, 1, 1000000},
+    };
+    for (const Row& r : rows) {
+        ASSERT_TRUE(Start(3, 0, r.practice));
+        const PlayerState& pl = Player();
+        const PlayState& p = Play();
+        EXPECT_EQ(pl.lives, r.lives) << r.practice;
+        EXPECT_EQ(pl.bombs, r.bombs) << r.practice;
+        EXPECT_EQ(pl.weaponStock[0], r.stock) << r.practice;
+        EXPECT_EQ(pl.weaponStock[4], r.practice ? 9 : 1) << r.practice;
+        EXPECT_EQ(pl.money, r.money) << r.practice;
+        EXPECT_EQ(p.MoneyEarned, r.money) << r.practice;
+        EXPECT_EQ(pl.powerPoints, r.power) << r.practice;
+        EXPECT_EQ(p.stage, r.stage) << r.practice;
+        EXPECT_EQ(p.BetweenStagesFlag, r.between) << r.practice;
+        EXPECT_EQ(p.StageFrame, r.stageFrame) << r.practice;
+        EXPECT_EQ(p.noContinue, r.practice ? 1 : 0) << r.practice;
+        EXPECT_EQ(pl.upgradeLevel[2], 6);
+        EXPECT_EQ(pl.level, 3) << "the configured starting level";
+        EXPECT_EQ(p.BonusDecay, 7) << "Hard: 12 * 6 / 10 cut toward zero";
+        EXPECT_EQ(p.Difficulty, 3);
+    }
+}
+
+TEST_F(RunStartTest, CharacterSetsSpeedsAndTheShownHighScoreComesFromItsTable) {
+    ASSERT_TRUE(Start(2, 1, 0));
+    EXPECT_EQ(Play().PlayerSpeed, 400);
+    EXPECT_EQ(Play().PlayerFocusSpeed, 150);
+    EXPECT_EQ(Shell().ShownHighScore, 424242);
+    EXPECT_EQ(Player().PlayerCharacter, 1);
+    ASSERT_TRUE(Start(4, 0, 0));
+    EXPECT_EQ(Play().PlayerSpeed, 500);
+    EXPECT_EQ(Play().PlayerFocusSpeed, 100);
+    EXPECT_EQ(Play().DifficultyFactor, 15);
+}
+
+TEST_F(RunStartTest, ARunStartsFromAFreshState) {
+    Play().BossPhaseCount = 9;
+    Enemy(30).alive = 1;
+    Item(4).inUse = 1;
+    Play().GrazeCount = 500;
+    ASSERT_TRUE(Start(2, 0, 0));
+    EXPECT_EQ(Play().BossPhaseCount, 0);
+    EXPECT_EQ(Enemy(30).alive, 0);
+    EXPECT_EQ(Item(4).inUse, 0);
+    EXPECT_EQ(Play().GrazeCount, 0);
+}
+
+TEST_F(RunStartTest, RecordingOpensTheRunFileWithAFreshHeader) {
+    std::memset(Shell().ReplayHeaderBuffer, 0xAB, kReplayHeaderSize);
+    ASSERT_TRUE(Start(4, 1, 5));
+    ASSERT_NE(Shell().ReplayFile, nullptr);
+    EXPECT_EQ(HeaderWord(kHeaderVersion), 20);
+    EXPECT_EQ(HeaderWord(kHeaderStreamLength), 0);
+    EXPECT_EQ(HeaderWord(kHeaderDifficulty), 4);
+    EXPECT_EQ(HeaderWord(kHeaderCharacter), 1);
+    EXPECT_EQ(HeaderWord(kHeaderPracticeStage), 5);
+    for (int t = 1; t <= 7; ++t) EXPECT_EQ(HeaderWord(kHeaderLevel + 4 * t), 3);
+    // Everything else, the unlisted holes included, is zero.
+    std::vector<int> set = {kHeaderVersion, kHeaderDifficulty, kHeaderCharacter, kHeaderPracticeStage};
+    for (int t = 1; t <= 7; ++t) set.push_back(kHeaderLevel + 4 * t);
+    for (int off = 0; off < kReplayHeaderSize; off += 4) {
+        if (std::find(set.begin(), set.end(), off) == set.end()) {
+            EXPECT_EQ(HeaderWord(off), 0) << off;
+        }
+    }
+    FILE* probe = std::fopen("replay00.dat", "rb");
+    EXPECT_TRUE(probe);
+    if (probe) std::fclose(probe);
+}
+
+TEST_F(RunStartTest, PlaybackFromTheFirstStageStartsLikeTheRecording) {
+    WriteSlot(13, SampleReplay());
+    ASSERT_TRUE(StartPlayback(2, 1, 1));
+    EXPECT_EQ(Play().Difficulty, 3);
+    EXPECT_EQ(Player().PlayerCharacter, 1);
+    EXPECT_EQ(Play().stage, 1);
+    EXPECT_EQ(Player().lives, 5);
+    EXPECT_EQ(Player().level, 2);
+    EXPECT_EQ(HeaderWord(kHeaderStreamLength), 0);
+    ReadReplayFrame();
+    EXPECT_EQ(Shell().PlayKeyBuffer[rdv::kKeyUp], 0);
+    ReadReplayFrame();
+    EXPECT_EQ(Shell().PlayKeyBuffer[rdv::kKeyUp], 1) << "the second frame's byte A is 1";
+    EXPECT_EQ(HeaderWord(kHeaderStreamLength), 4);
+}
+
+TEST_F(RunStartTest, PlaybackFromALaterStageRestoresItsSnapshot) {
+    WriteSlot(1, SampleReplay());
+    ASSERT_TRUE(StartPlayback(0, 0, 3));
+    const PlayerState& pl = Player();
+    EXPECT_EQ(Play().stage, 3);
+    EXPECT_EQ(pl.score, 2000);
+    EXPECT_EQ(pl.lives, 4);
+    EXPECT_EQ(pl.powerPoints, 104);
+    EXPECT_EQ(pl.powerLevel, 104 / 20 + 1);
+    EXPECT_EQ(pl.powerCap, 140);
+    EXPECT_EQ(pl.money, 52);
+    EXPECT_EQ(Play().MoneyEarned, 92);
+    EXPECT_EQ(pl.weapon, 3);
+    EXPECT_EQ(pl.weaponStock[4], 4);
+    EXPECT_EQ(pl.upgradeLevel[1], 7);
+    EXPECT_EQ(pl.level, 4);
+    EXPECT_EQ(HeaderWord(kHeaderStreamLength), 16);
+    // The stream resumes 2 bytes past the stored 16: at frame 9.
+    ReadReplayFrame();
+    uint8_t* k = Shell().PlayKeyBuffer;
+    EXPECT_EQ(k[rdv::kKeyUp] | k[rdv::kKeyLeft] << 2 | k[rdv::kKeyRight] << 3, 9);
+}
+
+TEST_F(RunStartTest, DamagedHeadersStartNoRun) {
+    struct Damage {
+        const char* what;
+        int offset, value, startStage;
+    };
+    const Damage damages[] = {
+        {"version", kHeaderVersion, 19, 1},
+        {"difficulty 0", kHeaderDifficulty, 0, 1},
+        {"difficulty 5", kHeaderDifficulty, 5, 1},
+        {"character 2", kHeaderCharacter, 2, 1},
+        {"practice 8", kHeaderPracticeStage, 8, 1},
+        {"negative length", kHeaderStreamLength, -2, 1},
+        {"weapon 7", kHeaderWeapon + 8, 7, 3},
+        {"negative lives", kHeaderLives + 8, -1, 3},
+        {"extends 10", kHeaderExtends + 8, 10, 3},
+        {"upgrade 11", kHeaderUpgrades + 40, 11, 3},
+        {"level 9", kHeaderLevel + 12, 9, 3},
+        {"stage not reached", kHeaderScore, 0, 3},
+        {"stage snapshot past the stream", kHeaderStageLength + 8, 42, 3},
+    };
+    for (const Damage& d : damages) {
+        std::vector<uint8_t> bytes = SampleReplay();
+        PutWord(bytes, d.offset, d.value);
+        WriteSlot(2, bytes);
+        std::memset(Shell().ReplayHeaderBuffer, 0x5A, kReplayHeaderSize);
+        Shell().SceneNumber = 101;
+        EXPECT_FALSE(StartPlayback(1, 0, d.startStage)) << d.what;
+        EXPECT_EQ(Shell().ReplayFile, nullptr) << d.what;
+        EXPECT_EQ(Shell().SceneNumber, 0) << d.what;
+        EXPECT_EQ(Shell().ReplayHeaderBuffer[0], 0x5A) << d.what << ": the header is left as it was";
+    }
+    std::vector<uint8_t> shortFile = SampleReplay();
+    shortFile.resize(500);
+    WriteSlot(2, shortFile);
+    EXPECT_FALSE(StartPlayback(1, 0, 1));
+    std::remove("replay02.dat");
+    EXPECT_FALSE(StartPlayback(1, 0, 1)) << "a missing slot";
+    EXPECT_FALSE(StartPlayback(9, 4, 1)) << "a slot beyond the forty";
+}
+
+} // namespace
