@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/play/play.h"
@@ -143,6 +144,68 @@ TEST_P(StageRun, FromItsStartToTheStageClearAndBack) {
     EXPECT_TRUE(same);
     EXPECT_GE(frame, recorded.size());
 }
+
+// A run that fires nothing: every phase lasts its whole timer, so the frame of each phase start
+// follows from the text: the entrance's moment, each phase's timer, the 180-frame wait between.
+struct Trace {
+    int stage;
+    std::vector<std::pair<int, int>> starts; // (StageFrame, phase type); type 0: the boss's end
+};
+
+class PhaseTrace : public testing::TestWithParam<Trace> {};
+
+TEST_P(PhaseTrace, EveryPhaseLastsItsTimer) {
+    const Trace trace = GetParam();
+    gh::Game game({.keepPlayerAlive = true, .draw = false});
+    ASSERT_EQ(game.Start(), 0);
+    game.Run(2);
+    Play().Difficulty = 2;
+    Player().PlayerCharacter = 0;
+    Play().practiceStage = trace.stage;
+    Shell().ReplayPlayback = 0;
+    StartGameSession();
+    Shell().SceneNumber = kScenePlay;
+    gh::ScriptedPlayer player;
+    player.shoot = false;
+    player.extra = ThroughTheShop;
+    gh::Watchdog watchdog;
+    watchdog.bossPhasePasses = kLongestStill;
+    game.Add(&player);
+    game.Add(&watchdog);
+
+    std::vector<std::pair<int, int>> seen;
+    int lastType = 0, lastCount = 0;
+    bool inStage = false; // a practice run from stage 2 on opens in the shop before it
+    game.RunUntil(
+        [&] {
+            if (game.Scene() != kScenePlay) return true;
+            if (Play().StageFrame >= 100000) return inStage;
+            inStage = true;
+            const int type = Enemy(0).BehaviourType, count = Play().BossPhaseCount;
+            if (type > 10000 && type != lastType) seen.emplace_back(Play().StageFrame, type);
+            if (count == 0 && lastCount > 0) seen.emplace_back(Play().StageFrame, 0);
+            lastType = type;
+            lastCount = count;
+            return false;
+        },
+        60 * 60 * 15);
+    EXPECT_EQ(seen, trace.starts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Normal, PhaseTrace,
+    testing::Values(Trace{1,
+                          {{1726, 10001}, {3106, 10002}, {4186, 0}, {4820, 10003}, {6200, 10004}, {7880, 10005},
+                           {9560, 10006}, {11540, 10007}, {13940, 0}}},
+                    Trace{2,
+                          {{1635, 20001}, {3315, 20002}, {4395, 0}, {5400, 20003}, {7380, 20004}, {9360, 20005},
+                           {11340, 20006}, {13320, 20007}, {15300, 20008}, {17700, 0}}},
+                    // The mid-boss's end moves the clock to 19760.
+                    Trace{3,
+                          {{2876, 30001}, {4256, 30002}, {5636, 30003}, {19760, 0}, {22220, 30004}, {23900, 30005},
+                           {26180, 30006}, {28160, 30007}, {30140, 30008}, {32120, 30009}, {34700, 30010},
+                           {37700, 0}}}),
+    [](const testing::TestParamInfo<Trace>& info) { return "Stage" + std::to_string(info.param.stage); });
 
 std::vector<PracticeRun> AllRuns() {
     std::vector<PracticeRun> runs;
