@@ -58,6 +58,16 @@ class Invariants : public gh::Driver {
     int lastCount_ = 0;
 };
 
+// The practice select's start of a recorded run.
+void StartPractice(int stage, int difficulty, int character) {
+    Play().Difficulty = difficulty;
+    Player().PlayerCharacter = character;
+    Play().practiceStage = stage;
+    Shell().ReplayPlayback = 0;
+    StartGameSession();
+    Shell().SceneNumber = kScenePlay;
+}
+
 struct PracticeRun {
     int stage, difficulty, character;
 };
@@ -81,14 +91,7 @@ TEST_P(StageRun, FromItsStartToTheStageClearAndBack) {
     EXPECT_GE(Res().BulletGraphTable[108], 0);
     EXPECT_GE(Res().BulletGraphTable[118], 0);
 
-    // The practice select's start of a recorded run.
-    Play().Difficulty = run.difficulty;
-    Player().PlayerCharacter = run.character;
-    Play().practiceStage = run.stage;
-    Shell().ReplayPlayback = 0;
-    StartGameSession();
-    Shell().SceneNumber = kScenePlay;
-
+    StartPractice(run.stage, run.difficulty, run.character);
     gh::ScriptedPlayer player;
     player.extra = ThroughTheShop;
     gh::Watchdog watchdog;
@@ -159,12 +162,7 @@ TEST_P(PhaseTrace, EveryPhaseLastsItsTimer) {
     gh::Game game({.keepPlayerAlive = true, .draw = false});
     ASSERT_EQ(game.Start(), 0);
     game.Run(2);
-    Play().Difficulty = 2;
-    Player().PlayerCharacter = 0;
-    Play().practiceStage = trace.stage;
-    Shell().ReplayPlayback = 0;
-    StartGameSession();
-    Shell().SceneNumber = kScenePlay;
+    StartPractice(trace.stage, 2, 0);
     gh::ScriptedPlayer player;
     player.shoot = false;
     player.extra = ThroughTheShop;
