@@ -103,11 +103,9 @@ const ResourceRow kCommonSoundRows[] = {
 
     // --- Shot blocks and behaviours ---
     {&g_res.EnemyDeathSound, "Data/sound/enemy/death.wav"},
-    {&g_res.BossLifeSound, "Data/sound/enemy/bosslife.wav"},
 
     // --- Stages and story ---
     {&g_res.BossDeathSound, "Data/sound/enemy/bossdeath.wav"},
-    {&g_res.bossDeathSound, "Data/sound/enemy/bossdeath.wav"},
     {&g_res.breathSound, "Data/sound/enemy/breath.wav"},
     {&g_res.breathChargeSound, "Data/sound/enemy/breathC.wav"},
 

@@ -70,8 +70,7 @@ struct GameResources {
 
     // --- Stages and story ---
     int MessageWindowGraph;                // the dialogue's message window
-    int BossDeathSound;  // a boss's final step
-    int bossDeathSound;                    // a boss's end ("Data/sound/enemy/bossdeath.wav")
+    int BossDeathSound;                    // a boss's end ("Data/sound/enemy/bossdeath.wav")
     int breathSound, breathChargeSound;    // the stage 5 boss's fan bursts and their announcement
 
     // --- Screens, panel, music, ending ---

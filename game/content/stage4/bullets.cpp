@@ -57,7 +57,8 @@ const FanDrop kTwentyItemFan[20] = {
     {40, -20, 7},  {20, -20, 7},  {0, -20, 7},   {-20, -20, 7}, {-40, -20, 7},
 };
 
-void PlayBossDeathSound() { PlaySoundHandle(Res().bossDeathSound, rdv::kPlayBack, 1); }
+
+void PlayBossDeathSound() { PlaySoundHandle(Res().BossDeathSound, rdv::kPlayBack, 1); }
 
 void DropFan(int slot, const FanDrop* drops, int count, int32_t finalDx, int32_t finalDy) {
     EnemyRecord& e = Enemy(slot);
