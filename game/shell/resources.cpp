@@ -102,7 +102,6 @@ const ResourceRow kCommonSoundRows[] = {
     {&g_res.decideSound, "Data/sound/others/kettei.wav"},
 
     // --- Shot blocks and behaviours ---
-    {&g_res.EnemyDeathSound, "Data/sound/enemy/death.wav"},
 
     // --- Stages and story ---
     {&g_res.BossDeathSound, "Data/sound/enemy/bossdeath.wav"},

@@ -66,7 +66,6 @@ struct GameResources {
     int shotSound, bombSound, BossLifeSound, timeCountSound, warningSound, moveSound, decideSound;
 
     // --- Shot blocks and behaviours ---
-    int EnemyDeathSound;  // an enemy that dies by its own hand
 
     // --- Stages and story ---
     int MessageWindowGraph;                // the dialogue's message window

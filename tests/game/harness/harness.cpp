@@ -299,4 +299,30 @@ void Watchdog::AfterPass(Game& game) {
                   " passes (stage " + std::to_string(Play().stage) + ")");
 }
 
+void HashRecorder::BeforePass(Game& game) { inPlay_ = game.Scene() == 101; }
+
+void HashRecorder::AfterPass(Game&) {
+    FILE* f = Shell().ReplayFile;
+    if (!inPlay_ || !f) return;
+    long position = std::ftell(f);
+    if (position < 0) return;
+    if (Shell().ReplayPlayback) position -= kReplayHeaderSize;
+    auto last = hashes.empty() ? hashes.end() : std::prev(hashes.end());
+    if (last != hashes.end() && last->first == position) return; // the stream did not move
+    hashes[position] = HashPlayState();
+}
+
+long FirstDifference(const HashRecorder& a, const HashRecorder& b, int* common) {
+    int n = 0;
+    long first = -1;
+    for (const auto& [position, hash] : a.hashes) {
+        const auto it = b.hashes.find(position);
+        if (it == b.hashes.end()) continue;
+        ++n;
+        if (first < 0 && it->second != hash) first = position;
+    }
+    if (common) *common = n;
+    return first;
+}
+
 } // namespace gh
