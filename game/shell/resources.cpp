@@ -80,7 +80,10 @@ const ResourceRow kCommonSoundRows[] = {
     // --- Play frame, run start, collisions, items, stage step, movement ---
     {&g_res.soundLevelKey, "Data/sound/Player/bluechange.wav"},
     {&g_res.soundWeaponKey, "Data/sound/Player/weaponchange.wav"},
+    {&g_res.soundCancel, "Data/sound/others/cancel.wav"},
     {&g_res.soundPlayerDeath, "Data/sound/player/death.wav"},
+    {&g_res.EnemyDeathSound, "Data/sound/enemy/death.wav"},
+    {&g_res.BossDeathSound, "Data/sound/enemy/bossdeath.wav"},
     {&g_res.soundBurst, "Data/sound/enemy/burst.wav"},
     {&g_res.soundGraze, "Data/sound/player/graze.wav"},
     {&g_res.soundItem, "Data/sound/Player/item.wav"},

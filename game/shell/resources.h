@@ -33,7 +33,7 @@ struct GameResources {
     int warningGraphWhole;                  // the last-life warning over the whole screen
     int gameOverNotes[3];                   // why the run stopped: no lives, no money, neither
     int explosionSmall, explosionRing, explosionLarge;
-    int soundLevelKey, soundWeaponKey;
+    int soundCancel, soundLevelKey, soundWeaponKey;
     int soundPlayerDeath, soundBurst, soundGraze, soundItem;
     int soundPowerUp, soundLifeUp, soundGetMoney, soundBombUp;
     // The run's character and difficulty pictures, loaded by StartGameSession (not by the tables);
@@ -66,6 +66,8 @@ struct GameResources {
     int shotSound, bombSound, BossLifeSound, timeCountSound, warningSound, moveSound, decideSound;
 
     // --- Shot blocks and behaviours ---
+    int EnemyDeathSound;                   // an enemy killed, or dying by its own hand
+    int BossDeathSound;                    // a boss part killed, a boss's end
 
     // --- Stages and story ---
     int MessageWindowGraph;                // the dialogue's message window
