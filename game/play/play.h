@@ -73,8 +73,9 @@ void RunShotPattern(int block);
 using EnemyHandler = void (*)(int slot);
 using PatternHandler = void (*)(int block, int k);
 
-// A pattern function that takes two values (ShotPattern71210, 71440, 80500, 80700, 81000) gets both in
-// k: the first (it may be negative) in the high half, the second (0..65535) in the low half.
+// ShotPattern71210 and ShotPattern71440 take two values: both come in k, the first (it may be
+// negative) in the high half, the second (0..65535) in the low half. (The stage 4 functions 80500,
+// 80700 and 81000 get the id's offset from their first id and split it into their values themselves.)
 constexpr int PatternValues(int first, int second) { return first * 65536 + second; }
 constexpr int PatternFirstValue(int k) { return k >> 16; }
 constexpr int PatternSecondValue(int k) { return k & 0xFFFF; }

@@ -284,7 +284,7 @@ void RunPauseMenu() {
             return;
         }
         if (p.PauseCursor == kCursorConfirmNo && TakeMenuKey(kRepeatZ)) {
-            PlayGameSound(Res().menuCancelSound);
+            PlayGameSound(Res().soundCancel);
             p.PauseCursor = kCursorQuit;
         }
     }
@@ -293,13 +293,13 @@ void RunPauseMenu() {
         if (p.PauseCursor < 10 && p.PauseState == 2) {
             p.PauseState = 3;
         } else if (p.PauseCursor > 20) {
-            PlayGameSound(Res().menuCancelSound);
+            PlayGameSound(Res().soundCancel);
             p.PauseCursor = kCursorQuit;
         }
     }
 
     if (!LiveKeyHeld(kKeyEscape) && p.PauseState == 3) {
-        PlayGameSound(Res().menuCancelSound);
+        PlayGameSound(Res().soundCancel);
         p.PauseState = 0;
         SetSoundHandleVolume(ScoreFile().musicVolume * 25, CurrentMusicHandle());
         SetSoundHandleFrequency(-1, CurrentMusicHandle());

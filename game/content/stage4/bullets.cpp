@@ -1,8 +1,6 @@
-// The bars (blades, lines, laser lines) and the boss drift shared by the stage 4 and 5 bosses.
+// The bars (blades, lines, laser lines), the boss drift and the part fans shared by the stage 4 and 5
+// bosses.
 #include "game/content/stage4/bullets.h"
-#include "game/content/stage4/scripts.h"
-#include "game/shell/resources.h"
-#include "library/redivuv.h"
 
 namespace content {
 
@@ -38,7 +36,7 @@ int32_t AimToBlockPoint(int block, int32_t x, int32_t y, bool alwaysLower) {
 
 void DriftInBox(int slot, int32_t period, const DriftBox& box, int32_t moving, int32_t speed) {
     EnemyRecord& e = Enemy(slot);
-    if (At(e.age, period, 1)) PickAngleInsideBox(slot, box.xMin, box.xMax, box.yMin, box.yMax, box.radius);
+    if (Every(e.age, period, 1)) PickAngleInsideBox(slot, box.xMin, box.xMax, box.yMin, box.yMax, box.radius);
     if (Mod(e.age, period) < moving) {
         double dir = Play().BossDriftAngle * kGamePi / 100.0;
         e.x = WrapAdd(e.x, Trunc(Sin(dir) * speed));
@@ -46,31 +44,17 @@ void DriftInBox(int slot, int32_t period, const DriftBox& box, int32_t moving, i
     }
 }
 
-const FanDrop kSixItemFan[6] = {{0, 40, 7}, {10, 20, 7}, {-10, 20, 7}, {20, 0, 7}, {0, 0, 10}, {-20, 0, 7}};
-
-const FanDrop kTwentyItemFan[20] = {
-    {0, 80, 7},                                                                           //
-    {10, 60, 7},   {-10, 60, 7},                                                          //
-    {20, 40, 7},   {0, 40, 7},    {-20, 40, 7},                                           //
-    {30, 20, 7},   {10, 20, 7},   {-10, 20, 7},  {-30, 20, 7},                            //
-    {40, 0, 7},    {20, 0, 7},    {0, 0, 7},     {-20, 0, 7},   {-40, 0, 7},              //
-    {40, -20, 7},  {20, -20, 7},  {0, -20, 7},   {-20, -20, 7}, {-40, -20, 7},
-};
-
-
-void PlayBossDeathSound() { PlaySoundHandle(Res().BossDeathSound, rdv::kPlayBack, 1); }
-
-void DropFan(int slot, const FanDrop* drops, int count, int32_t finalDx, int32_t finalDy) {
+void DropFan(int slot, const Drop* fan, int count, int32_t endX, int32_t endY) {
     EnemyRecord& e = Enemy(slot);
     const int32_t x0 = e.x, y0 = e.y;
     for (int i = 0; i < count; ++i) {
-        e.x = WrapAdd(x0, drops[i].dx * 100);
-        e.y = WrapAdd(y0, drops[i].dy * 100);
-        e.itemDrop = drops[i].code;
+        e.x = WrapAdd(x0, fan[i].dx);
+        e.y = WrapAdd(y0, fan[i].dy);
+        e.itemDrop = fan[i].code;
         DropItemFromEnemy(slot);
     }
-    e.x = WrapAdd(x0, finalDx * 100);
-    e.y = WrapAdd(y0, finalDy * 100);
+    e.x = WrapAdd(x0, endX);
+    e.y = WrapAdd(y0, endY);
 }
 
 } // namespace content

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "game/content/boss_model.h"
+#include "game/content/stage_script.h"
 #include "game/play/gamemath.h"
 #include "game/play/play.h"
 #include "game/play/state.h"
@@ -87,27 +89,10 @@ inline int32_t RingAngle(int32_t aimed, int k, int n) {
 // The aim from a point to the block's aim point; a level aim point is taken one unit lower.
 int32_t AimToBlockPoint(int block, int32_t x, int32_t y, bool alwaysLower);
 
-// --- Phase clocks ---
-// "a ≡ r (P)": the age's remainder (with the age's sign) is r.
-inline bool At(int32_t age, int32_t period, int32_t r) { return Mod(age, period) == r; }
-// One value per difficulty 1..4.
-inline int32_t ByDifficulty(int32_t easy, int32_t normal, int32_t hard, int32_t nightmare) {
-    switch (Play().Difficulty) {
-    case 1: return easy;
-    case 2: return normal;
-    case 3: return hard;
-    default: return nightmare;
-    }
-}
+// --- Phases ---
 
-// Starts a block on `counter`, then advances it (a start on a busy block is lost; the counter still
-// moves on).
-inline void ShootOn(int32_t& counter, int origin, int kind, int id) {
-    StartBossShot(counter, origin, kind, id);
-    counter = WrapAdd(counter, 1);
-}
 // Starts the block after `counter`, which the counter then names.
-inline void ShootAfter(int32_t& counter, int origin, int kind, int id) {
+inline void StartShotAfter(int32_t& counter, int origin, int kind, int id) {
     counter = WrapAdd(counter, 1);
     StartBossShot(counter, origin, kind, id);
 }
@@ -117,8 +102,11 @@ inline void ClearSlots(int first, int last) {
     for (int s = first; s <= last; ++s) Enemy(s).alive = 0;
 }
 
-// A phase is over when the watched slot has no HP left or the phase timer has just run out.
-inline bool PhaseOver(int hpSlot) { return Enemy(hpSlot).hp <= 0 || Play().BossPhaseTimer == 0; }
+// EndBossPhase(1, 0, 0) and every enemy of slots 1..99 off the field.
+inline void EndPhaseAndClear() {
+    EndBossPhase(1, 0, 0);
+    TakeEnemiesOffField();
+}
 
 // The drift of a boss between picked directions: a new direction at age ≡ 1 (period), then `speed`
 // a frame along it while age mod period is below `moving`.
@@ -128,21 +116,12 @@ struct DriftBox {
 void DriftInBox(int slot, int32_t period, const DriftBox& box, int32_t moving, int32_t speed);
 
 // --- Item fans ---
-// One drop of a fan: its offset in whole pixels from where the boss was, and its item-drop code.
-struct FanDrop {
-    int32_t dx, dy, code;
-};
-// Drops each item of a fan at its own point (the slot is moved there for the drop), then leaves the
-// slot at the final offset.
-void DropFan(int slot, const FanDrop* drops, int count, int32_t finalDx, int32_t finalDy);
-template <int N>
-void DropFan(int slot, const FanDrop (&drops)[N], int32_t finalDx, int32_t finalDy) {
-    DropFan(slot, drops, N, finalDx, finalDy);
+// Drops the items of a fan from any slot: each drop at its offset (1/100 px) from where the slot
+// stands, the slot moved onto the point for the drop; the slot then stands at (endX, endY) from there.
+void DropFan(int slot, const Drop* fan, int count, int32_t endX, int32_t endY);
+template <size_t N>
+void DropFan(int slot, const std::array<Drop, N>& fan, int32_t endX, int32_t endY) {
+    DropFan(slot, fan.data(), static_cast<int>(N), endX, endY);
 }
-
-// The six items of a part's death and of the stage 4 mid-boss death; the slot ends 20 px left.
-extern const FanDrop kSixItemFan[6];
-// The twenty items of a stage boss's death: a triangle of rows of 1 to 5 and a last row of 5.
-extern const FanDrop kTwentyItemFan[20];
 
 } // namespace content

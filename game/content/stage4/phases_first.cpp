@@ -45,11 +45,6 @@ void RestMidBossParts() {
     }
 }
 
-void EndWithClear() {
-    EndBossPhase(1, 0, 0);
-    ClearSlots(1, kEnemySlots - 1);
-}
-
 void Part40001(int s, int kind, int firstId) {
     EnemyRecord& e = Enemy(s);
     const int32_t a = e.age;
@@ -57,9 +52,9 @@ void Part40001(int s, int kind, int firstId) {
     e.x = WrapAdd(e.x, Trunc(w * (Mod(a, 480) < 240 ? -80 : 80)));
     Sway(e, w, -200, Cos(a * kGamePi / 120.0), -200);
     if (Stream() >= 90) Stream() = 0;
-    if (At(a, Dif() == 1 ? 80 : 40, 10)) {
-        ShootOn(Stream(), s, kind, firstId);
-        ShootOn(Stream(), s, kind, firstId + 2);
+    if (Every(a, Dif() == 1 ? 80 : 40, 10)) {
+        StartShotOn(Stream(), s, kind, firstId);
+        StartShotOn(Stream(), s, kind, firstId + 2);
     }
 }
 
@@ -85,7 +80,7 @@ void BossPhase40002Slot1(int slot) {
     e.x = WrapAdd(e.x, Trunc(w * -200));
     if (Stream() >= 90) Stream() = 0;
     const bool easyWindow = Mod(a, 80) >= 5 && Mod(a, 80) <= 55;
-    if (At(a, 10, 5) && (Dif() >= 2 || easyWindow)) ShootOn(Stream(), slot, 70, 40200);
+    if (Every(a, 10, 5) && (Dif() >= 2 || easyWindow)) StartShotOn(Stream(), slot, 70, 40200);
     if (!MidBossPhaseEnded()) return;
 
     // One part leaves here, dropping its items; the other fights the third phase alone.
@@ -94,7 +89,10 @@ void BossPhase40002Slot1(int slot) {
     const int leaving = 1 + character;
     EnemyRecord& gone = Enemy(leaving);
     gone.itemDrop = 7;
-    DropFan(leaving, kSixItemFan, -20, 0);
+    // The fan of the mid-boss's death, laid out from 40 px below the part; it ends 20 px left of
+    // where it was.
+    gone.y += 4000;
+    DropFan(leaving, MidBossFan(10), -2000, -4000);
     if (character == 0)
         EndBossPhase(0, 0, 1);
     else
@@ -114,7 +112,7 @@ void BossPhase40002Slot2(int slot) {
     e.x = WrapAdd(e.x, Trunc(w * 200));
     e.y = WrapAdd(e.y, Trunc(Sin(a * kGamePi / 120.0) * 30));
     if (Stream() >= 90) Stream() = 0;
-    if (At(a, 10, 5)) ShootOn(Stream(), slot, 71, 40210);
+    if (Every(a, 10, 5)) StartShotOn(Stream(), slot, 71, 40210);
 }
 
 // The left-hand part alone. Its HP and place are shown through slot 0, as the gauge and the phase's
@@ -122,20 +120,20 @@ void BossPhase40002Slot2(int slot) {
 void BossPhase40003(int slot) {
     EnemyRecord& e = Enemy(slot);
     DriftInBox(slot, 80, {20000, 42000, 3000, 20000, 12000}, 40, 300);
-    if (At(e.age, 18, 1)) ShootOn(Stream(), slot, 76, 40310);
+    if (Every(e.age, 18, 1)) StartShotOn(Stream(), slot, 76, 40310);
     EnemyRecord& body = Enemy(0);
     body.hp = e.hp;
     body.x = e.x;
     body.y = e.y;
-    if (e.hp < 1 || Play().BossPhaseTimer == 0) EndWithClear();
+    if (e.hp < 1 || Play().BossPhaseTimer == 0) EndPhaseAndClear();
 }
 
 // --- The stage boss ---
 
 void BossPhase40004(int slot) {
     WrapStream(84, 0);
-    if (At(Enemy(slot).age, 30, 10)) ShootAfter(Stream(), 0, 154, 40400);
-    if (PhaseOver(0)) EndBossPhase(1, 0, 0);
+    if (Every(Enemy(slot).age, 30, 10)) StartShotAfter(Stream(), 0, 154, 40400);
+    if (PhaseOver()) EndBossPhase(1, 0, 0);
 }
 
 void BossPhase40005(int slot) {
@@ -144,11 +142,11 @@ void BossPhase40005(int slot) {
     if (a < 10) e.y = 15000;
     // The volleys take the blocks from 98 downward.
     if (a < 10 || Stream() == 0) Stream() = 97;
-    if (At(a, 40, 1)) {
+    if (Every(a, 40, 1)) {
         StartBossShot(Stream() + 1, 0, 157, 40500);
         Stream() -= 1;
     }
-    if (PhaseOver(0)) EndBossPhase(1, 0, 0);
+    if (PhaseOver()) EndBossPhase(1, 0, 0);
 }
 
 void BossPhase40006(int slot) {
@@ -160,17 +158,17 @@ void BossPhase40006(int slot) {
     WrapStream(80, 0);
     if (second < 84 || second > 96) second = 84;
     const int32_t m = Mod(a, 360);
-    const bool bars = d >= 2 ? At(a, 72, 1) : (m == 1 || m == 73 || m == 145 || m == 217);
+    const bool bars = d >= 2 ? Every(a, 72, 1) : (m == 1 || m == 73 || m == 145 || m == 217);
     if (bars) {
         StartBossShot(Stream() + 1, 0, 120, 40600);
         StartBossShot(Stream() + 2, 0, 126, 40600);
         StartBossShot(Stream() + 3, 0, 123, 40600);
         Stream() += 3;
     }
-    if (At(a, ByDifficulty(160, 130, 100, 100), 10)) ShootOn(second, 0, 167, 40610);
-    if (d <= 3 && At(a, ByDifficulty(160, 130, 100, 100), ByDifficulty(65, 75, 60, 0)))
-        ShootOn(second, 0, 157, 40611);
-    if (PhaseOver(0)) EndBossPhase(1, 0, 0);
+    if (Every(a, ByDifficulty(160, 130, 100, 100), 10)) StartShotOn(second, 0, 167, 40610);
+    if (d <= 3 && Every(a, ByDifficulty(160, 130, 100, 100), ByDifficulty(65, 75, 60, 0)))
+        StartShotOn(second, 0, 157, 40611);
+    if (PhaseOver()) EndBossPhase(1, 0, 0);
 }
 
 namespace {
@@ -188,11 +186,11 @@ void BossPhase40007Slot0(int slot) {
     const int32_t d = Dif();
     WrapStream(89, 1);
     DriftInBox(0, 120, {20000, 42000, 3000, 20000, 12000}, 40, 300);
-    if (At(a, d == 1 ? 140 : 70, 35)) ShootOn(Stream(), 0, 181, 40700);
-    if (At(a, 100, 10)) {
+    if (Every(a, d == 1 ? 140 : 70, 35)) StartShotOn(Stream(), 0, 181, 40700);
+    if (Every(a, 100, 10)) {
         for (int k = 1; k <= 8; ++k) {
             bool fires = k == 1 || (k == 2 && d >= 2) || (k <= 4 && d >= 3) || (d == 4 && a >= 210);
-            if (fires) ShootOn(Stream(), 0, 167, 40710 + k);
+            if (fires) StartShotOn(Stream(), 0, 167, 40710 + k);
         }
     }
     if (a == 4)
@@ -200,7 +198,7 @@ void BossPhase40007Slot0(int slot) {
             if (d >= s.minDifficulty) CreateEnemy(14, s.slot, 40007, 0, s.x, s.y);
     if (a == 199 && d == 4)
         for (const Summon& s : kParts40007) CreateEnemy(14, s.slot + 4, 40007, 0, s.x, s.y);
-    if (PhaseOver(0)) EndWithClear();
+    if (PhaseOver()) EndPhaseAndClear();
 }
 
 // A part walks a rectangle at 2 px a frame; slots 3 to 6 walk it the other way round.
@@ -237,7 +235,7 @@ void BossPhase40008(int slot) {
     const int32_t d = Dif();
     if (a < 10) e.y = 24000;
     WrapStream(89, 1);
-    if (At(a, 12, 1)) {
+    if (Every(a, 12, 1)) {
         StartBossShot(9, 0, 120, 40800);
         StartBossShot(10, 0, 126, 40801);
     }
@@ -245,14 +243,14 @@ void BossPhase40008(int slot) {
     const int32_t shade = Mod(a, 7);
     if (d == 1) {
         const int32_t m = Mod(a, 120);
-        if (m == 1 || m == 31 || m == 61) ShootOn(Stream(), 0, 160 + shade, 40852);
+        if (m == 1 || m == 31 || m == 61) StartShotOn(Stream(), 0, 160 + shade, 40852);
     } else {
-        if (At(a, 15, 1)) ShootOn(Stream(), 0, 160 + shade, 40851);
-        if (d >= 3 && At(a, 30, 1)) ShootOn(Stream(), 0, 160 + shade, 40853);
-        if (d == 4 && a >= 15 && At(a, 30, 15)) ShootOn(Stream(), 0, 160 + shade, 40850);
+        if (Every(a, 15, 1)) StartShotOn(Stream(), 0, 160 + shade, 40851);
+        if (d >= 3 && Every(a, 30, 1)) StartShotOn(Stream(), 0, 160 + shade, 40853);
+        if (d == 4 && a >= 15 && Every(a, 30, 15)) StartShotOn(Stream(), 0, 160 + shade, 40850);
     }
-    if (At(a, ByDifficulty(120, 60, 40, 30), 1)) ShootOn(Stream(), 0, 150 + shade, 40860);
-    if (PhaseOver(0)) EndBossPhase(1, 0, 0);
+    if (Every(a, ByDifficulty(120, 60, 40, 30), 1)) StartShotOn(Stream(), 0, 150 + shade, 40860);
+    if (PhaseOver()) EndBossPhase(1, 0, 0);
 }
 
 namespace {
@@ -276,9 +274,9 @@ void BossPhase40009(int slot) {
     DriftInBox(0, 90, {20000, 42000, 5000, 10000, 6000}, 20, 300);
     const int32_t r = Mod(a, 400);
     for (const Laser40009& l : kLasers40009)
-        if (r == l.at && d >= l.minDifficulty) ShootOn(Stream(), 0, l.kind, l.id);
-    if (At(a, d == 4 ? 36 : 30, 10)) ShootOn(Stream(), 0, 151, 40950);
-    if (PhaseOver(0)) EndWithClear();
+        if (r == l.at && d >= l.minDifficulty) StartShotOn(Stream(), 0, l.kind, l.id);
+    if (Every(a, d == 4 ? 36 : 30, 10)) StartShotOn(Stream(), 0, 151, 40950);
+    if (PhaseOver()) EndPhaseAndClear();
 }
 
 namespace {
@@ -295,7 +293,7 @@ void BossPhase40010Slot0(int slot) {
     const int32_t d = Dif();
     if (Stream() < 1 || Stream() > 32) Stream() = 1;
     StartAt(e, 32000, 24000);
-    if (At(a, 121, 10)) {
+    if (Every(a, 121, 10)) {
         // The lasers hold their blocks for the whole phase, so these starts take only idle blocks.
         if (d != 2)
             for (int b = 1; b <= 6; ++b) {
@@ -308,12 +306,12 @@ void BossPhase40010Slot0(int slot) {
                 Stream() += 1;
             }
     }
-    if (a >= 10 && At(a, 60, 10)) {
+    if (a >= 10 && Every(a, 60, 10)) {
         const int32_t shade = Mod(a, 7);
-        ShootOn(Stream(), 0, 160 + shade, 41012);
-        if (d >= 2) ShootOn(Stream(), 0, 170 + shade, 41011);
-        if (d >= 3) ShootOn(Stream(), 0, 180 + shade, 41010);
-        if (d == 4) ShootOn(Stream(), 0, 150 + shade, 41013);
+        StartShotOn(Stream(), 0, 160 + shade, 41012);
+        if (d >= 2) StartShotOn(Stream(), 0, 170 + shade, 41011);
+        if (d >= 3) StartShotOn(Stream(), 0, 180 + shade, 41010);
+        if (d == 4) StartShotOn(Stream(), 0, 150 + shade, 41013);
     }
     if (a == 1) {
         static constexpr int32_t kStart[6] = {104, 209, 314, 418, 523, 628};
@@ -322,7 +320,7 @@ void BossPhase40010Slot0(int slot) {
             CreateEnemy(14, k, 40010, 0, 140, 30);
         }
     }
-    if (PhaseOver(0)) EndWithClear();
+    if (PhaseOver()) EndPhaseAndClear();
 }
 
 // A part circles the screen centre at 160 px, turning in bursts every 179 frames.
@@ -341,13 +339,13 @@ void BossPhase40011(int slot) {
     if (a < 10) e.y = 24000;
     // Up to fourteen blocks start in one frame here.
     WrapStream(84, 0);
-    if (At(a, 60, 1))
-        for (int i = 0; i < 3 * Dif(); ++i) ShootOn(Stream(), 0, 154, 41100);
+    if (Every(a, 60, 1))
+        for (int i = 0; i < 3 * Dif(); ++i) StartShotOn(Stream(), 0, 154, 41100);
     const int32_t ringPeriod = ByDifficulty(320, 90, 60, 45);
-    if (At(a, ringPeriod, 1)) ShootOn(Stream(), 0, 160, 41110);
-    if (At(a, ringPeriod, ByDifficulty(161, 46, 31, 23))) ShootOn(Stream(), 0, 166, 41111);
-    if (At(a, ByDifficulty(45, 30, 30, 30), 1)) ShootOn(Stream(), 0, 154, 41120);
-    if (PhaseOver(0)) EndBossPhase(1, 0, 0);
+    if (Every(a, ringPeriod, 1)) StartShotOn(Stream(), 0, 160, 41110);
+    if (Every(a, ringPeriod, ByDifficulty(161, 46, 31, 23))) StartShotOn(Stream(), 0, 166, 41111);
+    if (Every(a, ByDifficulty(45, 30, 30, 30), 1)) StartShotOn(Stream(), 0, 154, 41120);
+    if (PhaseOver()) EndBossPhase(1, 0, 0);
 }
 
 void BossPhase40012(int slot) {
@@ -355,14 +353,14 @@ void BossPhase40012(int slot) {
     const int32_t a = e.age;
     if (a < 10) e.y = 10000;
     WrapStream(89, 1);
-    if (At(a, ByDifficulty(100, 42, 30, 26), 1)) ShootOn(Stream(), 0, 120, 41200);
+    if (Every(a, ByDifficulty(100, 42, 30, 26), 1)) StartShotOn(Stream(), 0, 120, 41200);
     const int32_t period = ByDifficulty(90, 70, 60, 50);
-    if (At(a, period, 1)) ShootOn(Stream(), 0, 13, 41210);
+    if (Every(a, period, 1)) StartShotOn(Stream(), 0, 13, 41210);
     const int32_t pairs[3] = {ByDifficulty(22, 17, 15, 12), ByDifficulty(45, 35, 30, 25), ByDifficulty(67, 52, 45, 37)};
     for (int i = 0; i < 3; ++i)
-        if (At(a, period, pairs[i])) {
-            ShootOn(Stream(), 0, 13, 41211 + 2 * i);
-            ShootOn(Stream(), 0, 13, 41212 + 2 * i);
+        if (Every(a, period, pairs[i])) {
+            StartShotOn(Stream(), 0, 13, 41211 + 2 * i);
+            StartShotOn(Stream(), 0, 13, 41212 + 2 * i);
         }
-    if (PhaseOver(0)) EndBossPhase(1, 0, 0);
+    if (PhaseOver()) EndBossPhase(1, 0, 0);
 }

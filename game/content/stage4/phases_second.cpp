@@ -16,11 +16,6 @@ void WrapCounter(int32_t& counter, int32_t above, int32_t to) {
     if (counter > above) counter = to;
 }
 
-void EndWithClear() {
-    EndBossPhase(1, 0, 0);
-    ClearSlots(1, kEnemySlots - 1);
-}
-
 void PlaceAt(EnemyRecord& e, int32_t x, int32_t y) {
     e.x = x;
     e.y = y;
@@ -68,9 +63,9 @@ void BossPhase80003(int slot) {
     WrapCounter(Stream(), 89, 0);
     body.hp = part.hp;
     PlaceAt(part, body.x, body.y);
-    if (At(a, 40, 1))
-        for (int id = 80300; id <= 80303; ++id) ShootOn(Stream(), 0, 70, id);
-    if (part.hp < 1 || Play().BossPhaseTimer == 0) EndWithClear();
+    if (Every(a, 40, 1))
+        for (int id = 80300; id <= 80303; ++id) StartShotOn(Stream(), 0, 70, id);
+    if (part.hp < 1 || Play().BossPhaseTimer == 0) EndPhaseAndClear();
 }
 
 void BossPhase80004(int slot) {
@@ -80,14 +75,14 @@ void BossPhase80004(int slot) {
     DriftInBox(0, 80, {18000, 44000, 3000, 20000, 12000}, 40, 300);
     int blocks = 0;
     switch (Dif()) {
-    case 1: blocks = At(a, 120, 1) ? 1 : 0; break;
-    case 2: blocks = At(a, 60, 1) ? 1 : 0; break;
-    case 3: blocks = (At(a, 60, 1) ? 1 : 0) + (At(a, 120, 1) ? 1 : 0); break;
-    default: blocks = At(a, 60, 1) ? 2 : 0; break;
+    case 1: blocks = Every(a, 120, 1) ? 1 : 0; break;
+    case 2: blocks = Every(a, 60, 1) ? 1 : 0; break;
+    case 3: blocks = (Every(a, 60, 1) ? 1 : 0) + (Every(a, 120, 1) ? 1 : 0); break;
+    default: blocks = Every(a, 60, 1) ? 2 : 0; break;
     }
-    for (int i = 0; i < blocks; ++i) ShootOn(Stream(), 0, 13, 80400);
+    for (int i = 0; i < blocks; ++i) StartShotOn(Stream(), 0, 13, 80400);
     WrapCounter(Stream(), 69, 0);
-    if (PhaseOver(0)) EndWithClear();
+    if (PhaseOver()) EndPhaseAndClear();
 }
 
 void BossPhase80005(int slot) {
@@ -100,12 +95,12 @@ void BossPhase80005(int slot) {
         e.x += Player().x >= e.x ? step : -step;
         e.y += Player().y >= e.y ? step : -step;
     }
-    if (At(a, 360, 40)) {
+    if (Every(a, 360, 40)) {
         // Each wheel is a pair turning both ways: 3, 5, 7 or 9 pairs by difficulty.
         const int wheels = 2 * d + 1;
         for (int k = 0; k < wheels; ++k) {
-            ShootOn(Stream(), 0, 134, 80500 + k);
-            ShootOn(Stream(), 0, 134, 80510 + k);
+            StartShotOn(Stream(), 0, 134, 80500 + k);
+            StartShotOn(Stream(), 0, 134, 80510 + k);
         }
     }
     const int32_t m = Mod(a, 360);
@@ -116,10 +111,10 @@ void BossPhase80005(int slot) {
         stream = OneOf(m, {0, 15, 60, 105, 120, 180, 195});
     else
         stream = OneOf(m, {0, 15, 60, 105, 120, 150, 180, 195});
-    if (stream) ShootOn(Stream(), 0, 10, 80520);
-    if (d >= 3 && m == 60) ShootOn(Stream(), 0, 10, 80520);
+    if (stream) StartShotOn(Stream(), 0, 10, 80520);
+    if (d >= 3 && m == 60) StartShotOn(Stream(), 0, 10, 80520);
     WrapCounter(Stream(), 69, 0);
-    if (PhaseOver(0)) EndWithClear();
+    if (PhaseOver()) EndPhaseAndClear();
 }
 
 void BossPhase80006(int slot) {
@@ -134,13 +129,13 @@ void BossPhase80006(int slot) {
     DriftInBox(0, 60, {18000, 44000, 3000, 20000, 10000}, 20, 500);
     WrapCounter(second, 45, 0);
     WrapCounter(Stream(), 95, 50);
-    if (At(a, 120, 10)) ShootOn(Stream(), 0, 130, 80600);
-    if (At(a, 120, 70)) ShootOn(Stream(), 0, 136, 80600);
+    if (Every(a, 120, 10)) StartShotOn(Stream(), 0, 130, 80600);
+    if (Every(a, 120, 70)) StartShotOn(Stream(), 0, 136, 80600);
     const int32_t m = Mod(a, 100);
     // A run of frames every 100 whose first frame and length grow with the difficulty.
     const int32_t first = Dif();
-    if (m >= first && m < 2 * first) ShootOn(second, 0, 35, 80610);
-    if (PhaseOver(0)) EndWithClear();
+    if (m >= first && m < 2 * first) StartShotOn(second, 0, 35, 80610);
+    if (PhaseOver()) EndPhaseAndClear();
 }
 
 void BossPhase80007Slot0(int slot) {
@@ -156,10 +151,10 @@ void BossPhase80007Slot0(int slot) {
         }
     }
     WrapCounter(Stream(), 30, 0);
-    if (At(a, 60, 10)) ShootOn(Stream(), 0, 11, 80770);
+    if (Every(a, 60, 10)) StartShotOn(Stream(), 0, 11, 80770);
     if (a == 1)
         for (int s = 1; s <= 6; ++s) CreateEnemy(14, s, 80007, 0, 140, 30);
-    if (PhaseOver(0)) EndWithClear();
+    if (PhaseOver()) EndPhaseAndClear();
 }
 
 // Six parts circle the player, 60 degrees apart, each throwing its blades away from the player.
@@ -172,8 +167,8 @@ void BossPhase80007Parts(int slot) {
     e.x = WrapSub(Player().x, Trunc(Cos(angle) * r));
     e.y = WrapSub(Player().y, Trunc(Sin(angle) * r));
     e.behaviourFlag = 1;
-    if (At(e.age, 120, 10)) ShootAfter(second, 0, 135, 80690 + 10 * slot);
-    if (PhaseOver(0)) EndWithClear();
+    if (Every(e.age, 120, 10)) StartShotAfter(second, 0, 135, 80690 + 10 * slot);
+    if (PhaseOver()) EndPhaseAndClear();
 }
 
 void BossPhase80008(int slot) {
@@ -186,18 +181,18 @@ void BossPhase80008(int slot) {
         second = 60;
     }
     DriftInBox(0, 80, {18000, 44000, 3000, 20000, 15000}, 30, 500);
-    if (At(a, 126, 1)) ShootOn(Stream(), 0, 47, 80800);
-    if (At(a, Dif() == 1 ? 150 : 120, 1)) ShootOn(second, 0, 130, 80810);
+    if (Every(a, 126, 1)) StartShotOn(Stream(), 0, 47, 80800);
+    if (Every(a, Dif() == 1 ? 150 : 120, 1)) StartShotOn(second, 0, 130, 80810);
     WrapCounter(Stream(), 59, 0);
     WrapCounter(second, 89, 70);
-    if (PhaseOver(0)) EndWithClear();
+    if (PhaseOver()) EndPhaseAndClear();
 }
 
 void BossPhase80009(int slot) {
     EnemyRecord& e = Enemy(slot);
     const int32_t a = e.age;
     if (a == 1) PlaceAt(e, 32000, 8000);
-    if (At(a, 180, 0)) {
+    if (Every(a, 180, 0)) {
         const int32_t f = Play().StageFrame;
         e.x = (Mod(WrapAdd(Player().x / 100, f), 320) + 160) * 100;
         e.y = (Mod(WrapAdd(Player().y / 100, f), 240) + 120) * 100;
@@ -206,9 +201,9 @@ void BossPhase80009(int slot) {
     static constexpr int32_t kKinds[7] = {135, 136, 131, 134, 133, 132, 130};
     const int32_t first = ByDifficulty(40, 30, 20, 10);
     for (int i = 0; i < 7; ++i)
-        if (At(a, 180, first + 10 * i)) ShootOn(Stream(), 0, kKinds[i], 80906 - i);
+        if (Every(a, 180, first + 10 * i)) StartShotOn(Stream(), 0, kKinds[i], 80906 - i);
     WrapCounter(Stream(), 79, 0);
-    if (PhaseOver(0)) EndWithClear();
+    if (PhaseOver()) EndPhaseAndClear();
 }
 
 void BossPhase80010(int slot) {
@@ -234,10 +229,10 @@ void BossPhase80010(int slot) {
     else
         rings = OneOf(p, {10, 50, 90, 301, 341, 381});
     if (rings)
-        for (int id = 81000; id <= 81003; ++id) ShootOn(Stream(), 0, 135, id);
-    if (OneOf(p, {111, 131, 151, 171, 191})) ShootOn(Stream(), 0, 130, 81011);
+        for (int id = 81000; id <= 81003; ++id) StartShotOn(Stream(), 0, 135, id);
+    if (OneOf(p, {111, 131, 151, 171, 191})) StartShotOn(Stream(), 0, 130, 81011);
     if (Stream() >= 80) Stream() = 0;
-    if (PhaseOver(0)) EndWithClear();
+    if (PhaseOver()) EndPhaseAndClear();
 }
 
 void BossPhase80011(int slot) {
@@ -253,10 +248,10 @@ void BossPhase80011(int slot) {
     WrapCounter(p.BossShotStream3, 94, 70);
     // The sheaves change colour halfway through every 760 frames.
     const bool firstHalf = Mod(a, 760) < 380;
-    if (At(a, 70, 1))
-        for (int i = 0; i < 4; ++i) ShootOn(p.BossShotStream3, 0, firstHalf ? 130 : 133, 81100);
-    if (At(a, 50, 1))
-        for (int i = 0; i < 4; ++i) ShootOn(p.BossShotStream2, 0, firstHalf ? 132 : 134, 81110);
+    if (Every(a, 70, 1))
+        for (int i = 0; i < 4; ++i) StartShotOn(p.BossShotStream3, 0, firstHalf ? 130 : 133, 81100);
+    if (Every(a, 50, 1))
+        for (int i = 0; i < 4; ++i) StartShotOn(p.BossShotStream2, 0, firstHalf ? 132 : 134, 81110);
     int32_t kind = 0;
     if (Dif() == 1) {
         const int32_t m = Mod(a, 600);
@@ -265,8 +260,8 @@ void BossPhase80011(int slot) {
         const int32_t m = Mod(a, 300);
         kind = OneOf(m, {1, 61, 181}) ? 36 : (m == 121 ? 46 : (m == 241 ? 27 : 0));
     }
-    if (kind != 0) ShootOn(p.BossShotStream, 0, kind, 81120);
-    if (PhaseOver(0)) EndBossPhase(1, 0, 0);
+    if (kind != 0) StartShotOn(p.BossShotStream, 0, kind, 81120);
+    if (PhaseOver()) EndBossPhase(1, 0, 0);
 }
 
 namespace {
@@ -315,7 +310,7 @@ void BossPhase80012(int slot) {
         left.alive = 0;
         right.alive = 0;
     }
-    if (At(a, 120, 0)) Jump80012(body);
+    if (Every(a, 120, 0)) Jump80012(body);
     if (a == 1) {
         StartBossShot(90, 0, 37, 81201);
         StartBossShot(91, 0, 37, 81202);
@@ -327,8 +322,8 @@ void BossPhase80012(int slot) {
     static constexpr int32_t kKinds[5] = {130, 132, 133, 134, 131};
     for (int i = 0; i < 5; ++i) {
         const int32_t first = 190 + 10 * i;
-        if (a >= first && At(a, 120, first % 120)) ShootOn(Stream(), 0, kKinds[i], 81210 + i);
+        if (a >= first && Every(a, 120, first % 120)) StartShotOn(Stream(), 0, kKinds[i], 81210 + i);
     }
     WrapCounter(Stream(), 79, 0);
-    if (PhaseOver(0)) EndWithClear();
+    if (PhaseOver()) EndPhaseAndClear();
 }

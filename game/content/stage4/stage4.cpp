@@ -6,39 +6,38 @@
 
 namespace {
 
-// Functions that serve several ids with two values take the id's offset from their first id.
-void Run80500(int b, int k) { ShotPattern80500(b, k < 10 ? 1 : -1, k % 10); }
-void Run80700(int b, int k) { ShotPattern80700(b, k / 10 + 1, k % 10); }
-void Run81000(int b, int k) {
-    if (k < 10)
-        ShotPattern81000(b, 1, k);
-    else
-        ShotPattern81000(b, 2, k == 10 ? 2 : 0);
-}
+// Functions that serve several ids with two values get them packed in k: the first (which may be
+// negative) in the high half, the second in the low half.
+constexpr int FirstValue(int k) { return k >> 16; }
+constexpr int SecondValue(int k) { return k & 0xFFFF; }
+
+void Run80500(int b, int k) { ShotPattern80500(b, FirstValue(k), SecondValue(k)); }
+void Run80700(int b, int k) { ShotPattern80700(b, FirstValue(k), SecondValue(k)); }
+void Run81000(int b, int k) { ShotPattern81000(b, FirstValue(k), SecondValue(k)); }
 
 constexpr BossPhaseEntry kPhases[] = {
     {40001, nullptr, BossPhase40001Slot1, BossPhase40001Slot2, nullptr},
     {40002, nullptr, BossPhase40002Slot1, BossPhase40002Slot2, nullptr},
-    {40003, BossPhase40003, BossPhase40003, BossPhase40003, BossPhase40003},
-    {40004, BossPhase40004, BossPhase40004, BossPhase40004, BossPhase40004},
-    {40005, BossPhase40005, BossPhase40005, BossPhase40005, BossPhase40005},
-    {40006, BossPhase40006, BossPhase40006, BossPhase40006, BossPhase40006},
+    AnySlot(40003, BossPhase40003),
+    AnySlot(40004, BossPhase40004),
+    AnySlot(40005, BossPhase40005),
+    AnySlot(40006, BossPhase40006),
     {40007, BossPhase40007Slot0, BossPhase40007Parts, BossPhase40007Parts, BossPhase40007Parts},
-    {40008, BossPhase40008, BossPhase40008, BossPhase40008, BossPhase40008},
-    {40009, BossPhase40009, BossPhase40009, BossPhase40009, BossPhase40009},
+    AnySlot(40008, BossPhase40008),
+    AnySlot(40009, BossPhase40009),
     {40010, BossPhase40010Slot0, BossPhase40010Parts, BossPhase40010Parts, BossPhase40010Parts},
-    {40011, BossPhase40011, BossPhase40011, BossPhase40011, BossPhase40011},
-    {40012, BossPhase40012, BossPhase40012, BossPhase40012, BossPhase40012},
-    {80003, BossPhase80003, BossPhase80003, BossPhase80003, BossPhase80003},
-    {80004, BossPhase80004, BossPhase80004, BossPhase80004, BossPhase80004},
-    {80005, BossPhase80005, BossPhase80005, BossPhase80005, BossPhase80005},
-    {80006, BossPhase80006, BossPhase80006, BossPhase80006, BossPhase80006},
+    AnySlot(40011, BossPhase40011),
+    AnySlot(40012, BossPhase40012),
+    AnySlot(80003, BossPhase80003),
+    AnySlot(80004, BossPhase80004),
+    AnySlot(80005, BossPhase80005),
+    AnySlot(80006, BossPhase80006),
     {80007, BossPhase80007Slot0, BossPhase80007Parts, BossPhase80007Parts, BossPhase80007Parts},
-    {80008, BossPhase80008, BossPhase80008, BossPhase80008, BossPhase80008},
-    {80009, BossPhase80009, BossPhase80009, BossPhase80009, BossPhase80009},
-    {80010, BossPhase80010, BossPhase80010, BossPhase80010, BossPhase80010},
-    {80011, BossPhase80011, BossPhase80011, BossPhase80011, BossPhase80011},
-    {80012, BossPhase80012, BossPhase80012, BossPhase80012, BossPhase80012},
+    AnySlot(80008, BossPhase80008),
+    AnySlot(80009, BossPhase80009),
+    AnySlot(80010, BossPhase80010),
+    AnySlot(80011, BossPhase80011),
+    AnySlot(80012, BossPhase80012),
 };
 
 constexpr BossPatternEntry kPatterns[] = {

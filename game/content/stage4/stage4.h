@@ -4,8 +4,12 @@
 
 #include <cstdint>
 
+#include "game/content/stage_script.h"
+
 // --- The script ---
 void Stage4Script();
+// The stage as the generic step runs it (its mid-boss block of two parts runs before it).
+extern const StageDef kStage4Def;
 
 // --- Boss phases, first character (the mid-boss phases 40001 and 40002 serve both) ---
 void BossPhase40001Slot1(int slot);

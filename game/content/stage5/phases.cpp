@@ -19,13 +19,13 @@ void WrapAbove(int32_t limit) {
 
 // Starts the block after the stream, which the stream then names (blocks of one frame are
 // consecutive).
-void Shoot(int kind, int id) { ShootAfter(Stream(), 0, kind, id); }
+void Shoot(int kind, int id) { StartShotAfter(Stream(), 0, kind, id); }
 void ShootMany(int count, int kind, int id) {
     for (int i = 0; i < count; ++i) Shoot(kind, id);
 }
 
 void EndTest() {
-    if (PhaseOver(0)) EndBossPhase(1, 0, 0);
+    if (PhaseOver()) EndBossPhase(1, 0, 0);
 }
 
 // y += trunc(v × cos(arg)) with the argument and the cosine in single precision.

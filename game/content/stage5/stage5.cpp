@@ -6,13 +6,11 @@
 
 namespace {
 
-constexpr BossPhaseEntry Phase(int32_t type, EnemyHandler run) { return {type, run, run, run, run}; }
-
 constexpr BossPhaseEntry kPhases[] = {
-    Phase(50001, BossPhase50001), Phase(50002, BossPhase50002), Phase(50003, BossPhase50003),
-    Phase(50004, BossPhase50004), Phase(50005, BossPhase50005), Phase(50006, BossPhase50006),
-    Phase(50007, BossPhase50007), Phase(50008, BossPhase50008), Phase(50009, BossPhase50009),
-    Phase(50010, BossPhase50010), Phase(50011, BossPhase50011), Phase(50012, BossPhase50012),
+    AnySlot(50001, BossPhase50001), AnySlot(50002, BossPhase50002), AnySlot(50003, BossPhase50003),
+    AnySlot(50004, BossPhase50004), AnySlot(50005, BossPhase50005), AnySlot(50006, BossPhase50006),
+    AnySlot(50007, BossPhase50007), AnySlot(50008, BossPhase50008), AnySlot(50009, BossPhase50009),
+    AnySlot(50010, BossPhase50010), AnySlot(50011, BossPhase50011), AnySlot(50012, BossPhase50012),
 };
 
 constexpr BossPatternEntry kPatterns[] = {

@@ -2,7 +2,13 @@
 // shot patterns, named by their numbers.
 #pragma once
 
+#include "game/content/stage_script.h"
+
 void Stage5Script();
+// The stage as the generic step runs it; its waves, with their two gated ranges, run after it.
+extern const StageDef kStage5Def;
+extern const Wave* const kStage5Waves;
+extern const int kStage5WaveCount;
 
 void BossPhase50001(int slot);
 void BossPhase50002(int slot);
