@@ -167,10 +167,6 @@ void ResetStagePlayState() {
     p.GameOverState = run.GameOverState;
     p.GameOverCursor = run.GameOverCursor;
     p.GameOverFade = run.GameOverFade;
-    // The stage's fades: the background's cross-fade (stage 7 opens on its closing picture) and the
-    // dimming of stage 3.
-    p.BackgroundFade = run.stage == 7 ? 255 : 100;
-    p.Stage3Dim = 255;
 }
 
 bool StartGameSession() {
