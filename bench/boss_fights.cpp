@@ -74,23 +74,26 @@ struct Snapshot {
     bool goingRight;
 
     void Take(bool right) {
-        std::memcpy(&play, &g_play, sizeof play);
-        std::memcpy(&player, &g_player, sizeof player);
-        std::memcpy(enemies, g_enemies, sizeof enemies);
-        std::memcpy(blocks, g_shotBlocks, sizeof blocks);
-        std::memcpy(items, g_items, sizeof items);
-        std::memcpy(shots, g_playerShots, sizeof shots);
-        std::memcpy(&shell, &g_shell, sizeof shell);
+        Copy(true);
         goingRight = right;
     }
-    void Restore() const {
-        std::memcpy(&g_play, &play, sizeof play);
-        std::memcpy(&g_player, &player, sizeof player);
-        std::memcpy(g_enemies, enemies, sizeof enemies);
-        std::memcpy(g_shotBlocks, blocks, sizeof blocks);
-        std::memcpy(g_items, items, sizeof items);
-        std::memcpy(g_playerShots, shots, sizeof shots);
-        std::memcpy(&g_shell, &shell, sizeof shell);
+    void Restore() { Copy(false); }
+
+  private:
+    // Each piece of state beside its copy, copied one way or the other.
+    void Copy(bool take) {
+        struct Piece {
+            void* live;
+            void* kept;
+            size_t size;
+        } pieces[] = {{&g_play, &play, sizeof play},          {&g_player, &player, sizeof player},
+                      {g_enemies, enemies, sizeof enemies},   {g_shotBlocks, blocks, sizeof blocks},
+                      {g_items, items, sizeof items},         {g_playerShots, shots, sizeof shots},
+                      {&g_shell, &shell, sizeof shell}};
+        for (const Piece& p : pieces) {
+            if (take) std::memcpy(p.kept, p.live, p.size);
+            else std::memcpy(p.live, p.kept, p.size);
+        }
     }
 };
 
@@ -261,7 +264,7 @@ void DensestSecond(benchmark::State& state, size_t f, bool draw) {
         return;
     }
     HeadlessGame* game = Game();
-    const Snapshot& start = *g_densest[f].start;
+    Snapshot& start = *g_densest[f].start;
     for (auto _ : state) {
         state.PauseTiming();
         start.Restore();
