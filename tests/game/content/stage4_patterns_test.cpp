@@ -85,6 +85,43 @@ TEST(Stage4PatternBombs, NoCancelledBulletComesBack) {
         }
 }
 
+// The three patterns that rewrite bullets they did not release this frame, each with a cancelled
+// bullet where the rewrite would reach it.
+TEST(Stage4PatternBombs, CancelledBulletsStayCancelled) {
+    // A shot of the homing ring cancelled in the band between its box and the field's edge.
+    FreshBoss(2);
+    PlaceParts();
+    StartBossShot(5, 2, 76, 40310);
+    BlockFrame(5);
+    BulletRecord& shot = Bullet(5, 0);
+    shot.kind = 190;
+    shot.x = 52000;
+    shot.y = 20000;
+    BlockFrame(5);
+    EXPECT_EQ(shot.kind, 190);
+
+    // Homing swords cancelled while they turn: the followers are not formed again.
+    FreshBoss(2);
+    StartBossShot(6, 0, 130, 80600);
+    for (int t = 0; t < 70; ++t) BlockFrame(6);
+    for (int k = 0; k < 5; ++k) Bullet(6, k).kind = 190;
+    BlockFrame(6);
+    for (int k = 1; k < 5; ++k) EXPECT_EQ(Bullet(6, k).kind, 190) << k;
+    // A live follower whose leader alone was cancelled leaves with it.
+    Bullet(6, 10).kind = 190;
+    BlockFrame(6);
+    for (int k = 11; k < 15; ++k) EXPECT_EQ(Bullet(6, k).reserved, 0) << k;
+
+    // A wheel's blade whose leader has left the field: its followers are given back.
+    FreshBoss(3);
+    StartBossShot(7, 0, 134, 80501);
+    for (int t = 0; t < 5; ++t) BlockFrame(7);
+    Bullet(7, 10).reserved = 0;
+    BlockFrame(7);
+    for (int k = 11; k < 15; ++k) EXPECT_EQ(Bullet(7, k).reserved, 0) << k;
+    EXPECT_EQ(Bullet(7, 16).reserved, 1);
+}
+
 // --- Lasers ---
 
 TEST(Stage4Lasers, LineFromTheTopWarnsThenBurnsThenGoes) {
