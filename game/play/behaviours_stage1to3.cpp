@@ -4,16 +4,16 @@
 
 #include <initializer_list>
 
+#include "game/play/objects.h"
 #include "game/play/play.h"
 #include "game/shell/resources.h"
-#include "library/redivuv.h"
 
 using namespace behaviour;
 
 void behaviour::KillSequence(int slot, bool dropAlways) {
     EnemyRecord& en = Enemy(slot);
     if (dropAlways || en.itemDrop >= 0) DropItemFromEnemy(slot);
-    PlaySoundHandle(Res().EnemyDeathSound, rdv::kPlayBack, 1);
+    PlayGameSound(Res().EnemyDeathSound);
     Player().score = WrapAdd(Player().score, 50);
     en.alive = 0;
     en.deathSeq = 1;

@@ -2,9 +2,9 @@
 // and hold BossPhaseCount even until the moment the stage script is to start the first phase.
 #include "game/play/behaviours.h"
 
+#include "game/play/objects.h"
 #include "game/play/play.h"
 #include "game/shell/resources.h"
-#include "library/redivuv.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void BossEntrance1005(int) {
     int32_t& count = Play().BossPhaseCount;
     if (body.age % 17 == 0) {
         count = WrapAdd(count, 2);
-        if (body.age < 120) PlaySoundHandle(Res().BossLifeSound, rdv::kPlayBack, 1);
+        if (body.age < 120) PlayGameSound(Res().BossLifeSound);
     }
     if (body.age == 118) count = WrapAdd(count, 1);
 }

@@ -14,69 +14,96 @@ using namespace rdv;
 
 // --- Player shots against enemies ---
 
-// The hit radius of a shot on an enemy, in tenths of a pixel, before the enemy's own size: the beams
-// test one axis only on alternate frames.
-struct ShotReach {
-    int64_t dx, dy;
-    int64_t radius;
+// How a shot reaches an enemy: the beams test one axis only on alternate frames.
+enum class Beam : uint8_t {
+    kNone,
+    kRisingThin,  // the first character's beam: on even frames a column above the ship, else a dot
+    kColumn,      // the second character's vertical beam: a column on even frames, radius 40 on odd ones
+    kRow,         // its cross beam: a row on even frames
 };
 
-ShotReach Reach(const PlayerShot& s, const EnemyRecord& e, int g, int k) {
+struct ShotRule {
+    Beam beam;
+    bool stays; // a beam piece goes on through what it hits; every other shot stops with its spark
+};
+
+// Depends on the shot and the frame only, not on the enemy: worked out once a shot.
+ShotRule RuleOf(int g, int k) {
     const PlayState& p = Play();
     const PlayerState& pl = Player();
-    ShotReach r{(static_cast<int64_t>(s.x) - e.x) / 10, (static_cast<int64_t>(s.y) - e.y) / 10, 60};
+    const bool lead = Shot(0, 0).active != 0;
+    const bool leadPair = lead || Shot(0, 1).active;
+    const bool beamPiece = g == 0 && (k == 0 || k == 1);
     const bool even = Mod(p.StageFrame, 2) == 0;
-    const bool leadActive = Shot(0, 0).active != 0;
-    if (pl.PlayerCharacter == 0 && pl.weapon == 1 && g == 0 && (k == 0 || k == 1) && leadActive && NoDialogue()) {
-        if (even && e.y < pl.y) {
-            r.dy = 0;
-            r.radius = 0;
-        } else {
-            r.radius = 4;
-        }
-    }
-    if (pl.PlayerCharacter == 1 && (pl.weapon == 1 || pl.weapon == 4) && leadActive && g == 0 && NoDialogue()) {
-        if (k == 0 || k == 1) {
-            if (even) {
-                r.dx = 0;
-                r.radius = 0;
-            } else {
-                r.radius = 40;
-            }
-        }
-        if (pl.weapon == 4 && (k == 2 || k == 3) && even) {
-            r.dy = 0;
-            r.radius = 0;
-        }
-    }
-    return r;
-}
-
-// Extra damage of a hit and whether the shot flies on (beam pieces) or stops with its spark.
-void ApplyHit(PlayerShot& s, EnemyRecord& e, int g, int k) {
-    const PlayerState& pl = Player();
-    e.hp -= 1;
-    bool stays = false;
+    ShotRule rule{Beam::kNone, false};
     if (pl.PlayerCharacter == 0) {
-        if ((pl.weapon == 0 || pl.weapon == 2) && g > 8) e.hp -= 1;
-        if (pl.weapon == 4 && (g == 0 || g > 6)) e.hp -= 1;
-        stays = pl.weapon == 1 && g == 0 && (k == 0 || k == 1) && (Shot(0, 0).active || Shot(0, 1).active);
+        if (pl.weapon == 1 && beamPiece && lead && NoDialogue()) rule.beam = Beam::kRisingThin;
+        rule.stays = pl.weapon == 1 && beamPiece && leadPair;
     } else {
-        const bool steady = pl.deathTimer == 0 || pl.deathTimer > 200;
-        if (pl.weapon == 3) {
-            if (steady && k % 7 < 4) {
-                if (s.counter < 120) e.hp -= 1;
-                if (s.counter < 68) e.hp -= 1;
-            }
-            if (steady && s.counter < 6 && k % 5 == 2) e.hp -= 1;
-        }
-        if (pl.weapon == 1)
-            stays = g == 0 && (k == 0 || k == 1) && (Shot(0, 0).active || Shot(0, 1).active);
+        const bool beams = (pl.weapon == 1 || pl.weapon == 4) && lead && NoDialogue();
+        if (beams && beamPiece) rule.beam = Beam::kColumn;
+        if (beams && pl.weapon == 4 && g == 0 && (k == 2 || k == 3) && even) rule.beam = Beam::kRow;
+        if (pl.weapon == 1) rule.stays = beamPiece && leadPair;
         if (pl.weapon == 4) {
             bool anyLead = false;
             for (int i = 0; i < 4; ++i) anyLead = anyLead || Shot(0, i).active;
-            stays = g == 0 && k < 4 && anyLead;
+            rule.stays = g == 0 && k < 4 && anyLead;
         }
+    }
+    return rule;
+}
+
+// Whether the shot reaches the enemy: the distance in tenths of a pixel, cut toward zero, against the
+// shot's radius plus a tenth of the enemy's hit size.
+bool Reaches(const PlayerShot& s, const EnemyRecord& e, Beam beam, bool even) {
+    int64_t rawX = static_cast<int64_t>(s.x) - e.x;
+    int64_t rawY = static_cast<int64_t>(s.y) - e.y;
+    int64_t radius = 60;
+    switch (beam) {
+    case Beam::kNone: break;
+    case Beam::kRisingThin:
+        if (even && e.y < Player().y) {
+            rawY = 0;
+            radius = 0;
+        } else {
+            radius = 4;
+        }
+        break;
+    case Beam::kColumn:
+        if (even) {
+            rawX = 0;
+            radius = 0;
+        } else {
+            radius = 40;
+        }
+        break;
+    case Beam::kRow:
+        rawY = 0;
+        radius = 0;
+        break;
+    }
+    radius += e.hitSize / 10;
+    // Far off on one axis is out of reach whatever the other (a tenth cut toward zero loses under 1).
+    const int64_t far = (radius + 1) * 10;
+    if (rawX >= far || rawX <= -far || rawY >= far || rawY <= -far) return false;
+    const int64_t dx = rawX / 10, dy = rawY / 10;
+    return dx * dx + dy * dy < radius * radius;
+}
+
+// Extra damage of a hit, the shot's spark and the point for it.
+void ApplyHit(PlayerShot& s, EnemyRecord& e, int g, int k, bool stays) {
+    const PlayerState& pl = Player();
+    e.hp -= 1;
+    if (pl.PlayerCharacter == 0) {
+        if ((pl.weapon == 0 || pl.weapon == 2) && g > 8) e.hp -= 1;
+        if (pl.weapon == 4 && (g == 0 || g > 6)) e.hp -= 1;
+    } else if (pl.weapon == 3) {
+        const bool steady = pl.deathTimer == 0 || pl.deathTimer > 200;
+        if (steady && k % 7 < 4) {
+            if (s.counter < 120) e.hp -= 1;
+            if (s.counter < 68) e.hp -= 1;
+        }
+        if (steady && s.counter < 6 && k % 5 == 2) e.hp -= 1;
     }
     if (!stays) s.hitTimer = 94;
     if (NoDialogue()) Player().score += 1;
@@ -90,24 +117,23 @@ void KillEnemy(int slot) {
     DropItemsByCode(slot);
     const int32_t flag = Play().BossKillSoundFlag;
     if (flag == 0 || slot > 2)
-        PlayGameSound(Res().soundEnemyDeath);
+        PlayGameSound(Res().EnemyDeathSound);
     else if (flag == 1)
-        PlayGameSound(Res().soundBossDeath);
+        PlayGameSound(Res().BossDeathSound);
 }
 
 void ShotsAgainstEnemies() {
+    const bool even = Mod(Play().StageFrame, 2) == 0;
     for (int g = 0; g < kPlayerShotGroups; ++g) {
         for (int k = 0; k < kPlayerShotsPerGroup; ++k) {
             PlayerShot& s = Shot(g, k);
             // Tested once before the pass, so a shot hits every enemy it overlaps in its frame.
             if (!s.active || s.hitTimer != 0) continue;
+            const ShotRule rule = RuleOf(g, k);
             for (int i = 0; i < kEnemySlots; ++i) {
                 EnemyRecord& e = Enemy(i);
-                if (!e.alive || !e.hittable) continue;
-                ShotReach r = Reach(s, e, g, k);
-                int64_t radius = r.radius + e.hitSize / 10;
-                if (r.dx * r.dx + r.dy * r.dy >= radius * radius) continue;
-                ApplyHit(s, e, g, k);
+                if (!e.alive || !e.hittable || !Reaches(s, e, rule.beam, even)) continue;
+                ApplyHit(s, e, g, k, rule.stays);
                 if (e.hp < 1 && (Play().BossPhaseCount < 1 || i > 2)) KillEnemy(i);
             }
         }
@@ -161,8 +187,12 @@ void PlayOnceInFourFrames(int32_t& played, int handle) {
 void TouchPlayer(BulletRecord& u) {
     PlayState& p = Play();
     PlayerState& pl = Player();
-    const int64_t d2 = TenthsDistanceSquared(u.x, u.y, pl.x, pl.y);
     const int64_t r = BulletHitRadius(u.kind);
+    // Beyond the graze distance on one axis nothing happens.
+    const int64_t far = (r + 201) * 10;
+    const int64_t rawX = static_cast<int64_t>(u.x) - pl.x, rawY = static_cast<int64_t>(u.y) - pl.y;
+    if (rawX >= far || rawX <= -far || rawY >= far || rawY <= -far) return;
+    const int64_t d2 = TenthsDistanceSquared(u.x, u.y, pl.x, pl.y);
     if (d2 < r * r) {
         if (u.kind < 190 && pl.deathTimer == 0) {
             p.PhaseBonusIntact = 0;
@@ -215,21 +245,14 @@ void RunBlock(int b) {
 
 } // namespace
 
-int BulletHitRadius(int32_t kind) {
-    static constexpr int kByShape[19] = {40, 60, 90, 140, 200, 40, 0, 40, 70, 50, 60, 0, 0, 0, 0, 35, 55, 85, 140};
-    if (kind >= 0 && kind < 190) return kByShape[kind / 10];
-    if (kind == 190 || kind == 191) return 120;
-    return 0;
-}
-
-bool BulletInsideField(const BulletRecord& u) {
-    const bool xInside = Play().wholeScreen ? (u.x > -1000 && u.x <= 65000) : (u.x >= 10000 && u.x <= 54000);
-    return xInside && u.y > -4000 && u.y < 52001;
-}
-
 void DrawBullet(BulletRecord& u, bool spin) {
     const int* table = Res().BulletGraphTable;
     auto graph = [&](int32_t kind) { return kind >= 0 && kind < 192 ? table[kind] : -1; };
+    // A kind without an image draws nothing (the stars still turn).
+    if (graph(u.kind) < 0) {
+        if (spin && u.kind >= 150 && u.kind <= 189 && !(u.counter < 6 && u.glow)) u.speed += 5;
+        return;
+    }
     const int x = u.x / 100, y = u.y / 100;
     const double angle = u.angle / 100.0;
     const bool glow = u.counter < 6 && u.glow;

@@ -1,5 +1,4 @@
-// The small helpers the play frame's modules share: clock gates, key and sound calls, the homing step
-// and the squared distances of the hit tests.
+// The small helpers the play frame's modules share: clock gates, the sound call and the homing step.
 #include "game/play/gamemath.h"
 #include "game/play/objects.h"
 #include "game/shell/state.h"
@@ -18,10 +17,4 @@ void HomeToward(int32_t& x, int32_t& y, int32_t tx, int32_t ty) {
     double a = static_cast<float>(Atan2(dy, dx));
     x = WrapAdd(x, Trunc(1200.0 * Cos(a)));
     y = WrapAdd(y, Trunc(1200.0 * Sin(a)));
-}
-
-int64_t TenthsDistanceSquared(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    int64_t dx = (static_cast<int64_t>(x1) - x2) / 10;
-    int64_t dy = (static_cast<int64_t>(y1) - y2) / 10;
-    return dx * dx + dy * dy;
 }

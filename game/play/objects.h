@@ -23,7 +23,11 @@ void PlayGameSound(int handle);
 void HomeToward(int32_t& x, int32_t& y, int32_t tx, int32_t ty);
 
 // Squared distance in tenths of a pixel between two points in 1/100 px, as the hit tests take it.
-int64_t TenthsDistanceSquared(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+inline int64_t TenthsDistanceSquared(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    int64_t dx = (static_cast<int64_t>(x1) - x2) / 10;
+    int64_t dy = (static_cast<int64_t>(y1) - y2) / 10;
+    return dx * dx + dy * dy;
+}
 
 // --- Items ---
 // Takes the first free item record for a dropped item of `kind` at (x, y) (x kept inside 12000..52000,
@@ -37,12 +41,20 @@ void DrawItem(const ItemRecord& item);
 
 // --- Bullets ---
 // The hit radius of a bullet kind, in tenths of a pixel.
-int BulletHitRadius(int32_t kind);
+inline int BulletHitRadius(int32_t kind) {
+    constexpr int kByShape[19] = {40, 60, 90, 140, 200, 40, 0, 40, 70, 50, 60, 0, 0, 0, 0, 35, 55, 85, 140};
+    if (kind >= 0 && kind < 190) return kByShape[kind / 10];
+    if (kind == 190 || kind == 191) return 120;
+    return 0;
+}
 // Draws a reserved bullet. `spin` advances the star kinds' own turn (the frame's bullet pass does,
 // the still draw of paused frames does not).
 void DrawBullet(BulletRecord& bullet, bool spin);
 // Whether a bullet is inside the area in which it stays alive.
-bool BulletInsideField(const BulletRecord& bullet);
+inline bool BulletInsideField(const BulletRecord& u) {
+    const bool xInside = Play().wholeScreen ? (u.x > -1000 && u.x <= 65000) : (u.x >= 10000 && u.x <= 54000);
+    return xInside && u.y > -4000 && u.y < 52001;
+}
 
 // --- Enemy dispatch ---
 // Where the dispatcher finds its handlers; the game passes the behaviours, the stage content and the

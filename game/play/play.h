@@ -18,6 +18,11 @@ void CyclePlayerWeapon();
 // False when a playback's slot file is missing or damaged (or the caller's values are out of range):
 // no run starts and the scene falls back to the title unless the caller chooses otherwise.
 bool StartGameSession();
+// The play side of a stage's start (StartStage calls it first): every play value starts the stage
+// from zero except the run's own (difficulty, stage, the run's counters, the menus' state), with the
+// stage's fades at their start values. A run played back from a stage's snapshot then starts that
+// stage exactly as the recorded run did.
+void ResetStagePlayState();
 
 // --- Enemies ---
 void CreateEnemy(int kind, int slot, int behaviourType, int itemDrop, int xPixels, int yPixels);
@@ -68,8 +73,9 @@ void RunShotPattern(int block);
 using EnemyHandler = void (*)(int slot);
 using PatternHandler = void (*)(int block, int k);
 
-// A pattern function that takes two values (ShotPattern71210, 71440, 80500, 80700, 81000) gets both in
-// k: the first (it may be negative) in the high half, the second (0..65535) in the low half.
+// ShotPattern71210 and ShotPattern71440 take two values: both come in k, the first (it may be
+// negative) in the high half, the second (0..65535) in the low half. (The stage 4 functions 80500,
+// 80700 and 81000 get the id's offset from their first id and split it into their values themselves.)
 constexpr int PatternValues(int first, int second) { return first * 65536 + second; }
 constexpr int PatternFirstValue(int k) { return k >> 16; }
 constexpr int PatternSecondValue(int k) { return k & 0xFFFF; }

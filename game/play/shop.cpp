@@ -2,23 +2,18 @@
 // the hand-over to the next stage, the ending or the end of a run (also after stage 7's results).
 #include "game/play/shop.h"
 
+#include <iterator>
+
 #include "game/play/digits.h"
 #include "game/play/play.h"
 #include "game/play/state.h"
+#include "game/shell/replay.h"
 #include "game/shell/resources.h"
 #include "game/shell/shell.h"
 #include "game/shell/state.h"
 #include "library/redivuv.h"
 
 namespace {
-
-// Offsets of the per-stage arrays of the replay header (entry s at base + 4s, or a group of five
-// words at base + 20s).
-constexpr int kStreamLength = 0x004;
-constexpr int kScoreBase = 0x048, kLivesBase = 0x06C, kExtendsBase = 0x08C, kPowerBase = 0x0AC;
-constexpr int kPowerCapBase = 0x0CC, kBombsBase = 0x0EC, kFragmentsBase = 0x10C, kGrazeBase = 0x12C;
-constexpr int kMoneyBase = 0x14C, kMoneyEarnedBase = 0x16C, kLevelBase = 0x190;
-constexpr int kUpgradeBase = 0x1A0, kStockBase = 0x240, kWeaponBase = 0x2F0, kLengthBase = 0x310;
 
 constexpr int kSceneTitle = 0, kSceneEnding = 30, kSceneRunEnd = 112;
 constexpr int kSignGlyph = 59;    // the sign of a price that cannot be paid
@@ -32,25 +27,26 @@ bool Pressed(int key) { return Shell().playRepeat[key] == 30; }
 void TakeSnapshot(int s, bool withLevel) {
     const PlayerState& pl = Player();
     const PlayState& p = Play();
-    const int e = 4 * s;
-    SetReplayHeaderWord(kScoreBase + e, pl.score);
-    SetReplayHeaderWord(kLivesBase + e, pl.lives);
-    SetReplayHeaderWord(kExtendsBase + e, pl.extends);
-    SetReplayHeaderWord(kPowerBase + e, pl.powerPoints);
-    SetReplayHeaderWord(kPowerCapBase + e, pl.powerCap);
-    SetReplayHeaderWord(kBombsBase + e, pl.bombs);
-    SetReplayHeaderWord(kFragmentsBase + e, p.BombFragments);
-    SetReplayHeaderWord(kGrazeBase + e, p.GrazeCount);
-    SetReplayHeaderWord(kMoneyBase + e, pl.money);
-    SetReplayHeaderWord(kMoneyEarnedBase + e, p.MoneyEarned);
-    if (withLevel) SetReplayHeaderWord(kLevelBase + 4 * (s + 1), pl.level);
+    const struct {
+        int base;
+        int32_t value;
+    } fields[] = {
+        {kHeaderScore, pl.score},           {kHeaderLives, pl.lives},
+        {kHeaderExtends, pl.extends},       {kHeaderPowerPoints, pl.powerPoints},
+        {kHeaderPowerCap, pl.powerCap},     {kHeaderBombs, pl.bombs},
+        {kHeaderBombFragments, p.BombFragments}, {kHeaderGrazeCount, p.GrazeCount},
+        {kHeaderMoney, pl.money},           {kHeaderMoneyEarned, p.MoneyEarned},
+        {kHeaderWeapon, pl.weapon},
+        // The length before this frame's own two bytes: a playback skips the stored length + 2.
+        {kHeaderStageStreamLength, ReplayHeaderGet(kHeaderStreamLength)},
+    };
+    for (const auto& f : fields) ReplayHeaderSet(HeaderByStage(f.base, s), f.value);
+    // Level entries are by the stage that starts, s + 1 (none after the last stage).
+    if (withLevel) ReplayHeaderSet(HeaderByStage(kHeaderLevel, s), pl.level);
     for (int i = 0; i < 5; ++i) {
-        SetReplayHeaderWord(kUpgradeBase + 20 * s + 4 * i, pl.upgradeLevel[i]);
-        SetReplayHeaderWord(kStockBase + 20 * s + 4 * i, pl.weaponStock[i]);
+        ReplayHeaderSet(HeaderRow(kHeaderUpgrades, s, i), pl.upgradeLevel[i]);
+        ReplayHeaderSet(HeaderRow(kHeaderWeaponStocks, s, i), pl.weaponStock[i]);
     }
-    SetReplayHeaderWord(kWeaponBase + e, pl.weapon);
-    // The length before this frame's own two bytes: a playback skips the stored length + 2.
-    SetReplayHeaderWord(kLengthBase + e, ReplayHeaderWord(kStreamLength));
 }
 
 void Buy(int row) {
@@ -70,6 +66,37 @@ void EndRunAtTitle() {
     ResetGameObjects();
 }
 
+// What the screen between stages kept of the stage just cleared goes with it: a playback that
+// starts the next stage from the snapshot has none of it.
+void ForgetStageEnd() {
+    PlayState& p = Play();
+    p.ShopCursor = 0;
+    p.BetweenStagesFlag = 0;
+    p.StageEndMoney = 0;
+}
+
+// A stage reached through the shop starts from just what a playback of the replay starts it from:
+// the values the run carries (the snapshot's and the run's own constants) and everything else fresh,
+// as the run start leaves it. Without this, boss, pop-up and sub-unit values of the stage just left
+// would live on in the recorded run and not in its playback.
+void CarryOnlyTheRun() {
+    // The run's own values; ContinueUsed is not in the snapshot either, but the recorded run still
+    // has to meet the stage 7 gate with it.
+    static constexpr int32_t PlayState::*kCarried[] = {
+        &PlayState::Difficulty,   &PlayState::practiceStage,    &PlayState::noContinue, &PlayState::MoneyEarned,
+        &PlayState::DifficultyFactor, &PlayState::BonusDecay,   &PlayState::ItemBaseValue, &PlayState::GrazeCount,
+        &PlayState::BombFragments, &PlayState::PlayerSpeed,     &PlayState::PlayerFocusSpeed,
+        &PlayState::ContinueUsed, &PlayState::stage,
+    };
+    int32_t carried[std::size(kCarried)];
+    for (size_t i = 0; i < std::size(kCarried); ++i) carried[i] = Play().*kCarried[i];
+    // Every field of the player is the run's, or set again by the stage start.
+    const PlayerState player = Player();
+    ResetPlayState();
+    for (size_t i = 0; i < std::size(kCarried); ++i) Play().*kCarried[i] = carried[i];
+    Player() = player;
+}
+
 // The next-stage row.
 void LeaveShop() {
     PlayState& p = Play();
@@ -77,14 +104,14 @@ void LeaveShop() {
     if (p.practiceStage == 0) {
         const int s = p.stage;
         TakeSnapshot(s, true);
-        p.ShopCursor = 0;
-        p.BetweenStagesFlag = 0;
+        ForgetStageEnd();
         // Stage 7 only for a run without a continue that has gathered at least 300.
         if (s == 6 && (p.ContinueUsed == 1 || p.MoneyEarned < 300)) {
             Shell().SceneNumber = playback ? kSceneTitle : kSceneEnding;
             ResetGameObjects();
         } else {
-            p.stage = s + 1;
+            CarryOnlyTheRun();
+            Play().stage = s + 1;
             StartStage();
         }
     } else if (p.practiceStage == p.stage) {
@@ -96,8 +123,7 @@ void LeaveShop() {
     } else {
         p.stage += 1;
         StartStage();
-        p.ShopCursor = 0;
-        p.BetweenStagesFlag = 0;
+        ForgetStageEnd();
     }
 }
 

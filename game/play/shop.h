@@ -10,7 +10,3 @@ void RunBetweenStages();
 // A shop row's price at an upgrade level on the run's difficulty, or kNotForSale.
 constexpr int32_t kNotForSale = 1000;
 int32_t UpgradePrice(int32_t level);
-
-// The replay header in memory, one little-endian int32 at a byte offset.
-int32_t ReplayHeaderWord(int offset);
-void SetReplayHeaderWord(int offset, int32_t value);

@@ -7,6 +7,36 @@
 #include "game/shell/state.h"
 #include "library/redivuv.h"
 
+namespace {
+
+// cosf and sinf of every angle in -kTurnTableReach..kTurnTableReach - 1 (1/100 rad), made at start-up.
+constexpr int32_t kTurnTableReach = 16384;
+struct TurnTable {
+    TurnTable() {
+        for (int32_t a = -kTurnTableReach; a < kTurnTableReach; ++a) {
+            const float radians = static_cast<float>(a) / 100.0f;
+            cosines[a + kTurnTableReach] = Cosf(radians);
+            sines[a + kTurnTableReach] = Sinf(radians);
+        }
+    }
+    float cosines[2 * kTurnTableReach];
+    float sines[2 * kTurnTableReach];
+};
+const TurnTable kTurnTable;
+
+bool InTurnTable(int32_t angle) { return angle >= -kTurnTableReach && angle < kTurnTableReach; }
+
+} // namespace
+
+float BulletCos(int32_t angle) {
+    if (InTurnTable(angle)) return kTurnTable.cosines[angle + kTurnTableReach];
+    return Cosf(static_cast<float>(angle) / 100.0f);
+}
+float BulletSin(int32_t angle) {
+    if (InTurnTable(angle)) return kTurnTable.sines[angle + kTurnTableReach];
+    return Sinf(static_cast<float>(angle) / 100.0f);
+}
+
 void StartEnemyShot(int slot, int patternId, int bulletKind) {
     // A block number outside the table would write past it; such a start is lost.
     if (!ValidBlock(slot)) return;

@@ -18,18 +18,16 @@ enum EnemyShotSound { kShotSound, kStarSound, kLaserSound, kSwordSound, kBombSou
 // The pool-full marker that StartEnemyShot shows in place of the high score.
 constexpr int32_t kBulletPoolFullMarker = 98700;
 
-// A cancel keeps the bullet reserved: it turns into the collectable kind, which flies to the player
-// and pays its points when it reaches it (or leaves the field like any bullet).
-inline void CancelBullet(BulletRecord& b) { b.kind = kBulletKindCancelled; }
+// The single-precision cosine and sine of a bullet angle (1/100 rad) in radians: cosf(angle / 100).
+// Angles of everyday size come from tables made once with the same functions, so the values are the
+// same bits either way; every bullet of every block takes one of each a frame.
+float BulletCos(int32_t angle);
+float BulletSin(int32_t angle);
 
-// One step along a bullet angle (1/100 rad) at a speed (1/100 px a frame): single-precision cosine
-// and sine of the angle in radians, the product with the speed truncated once per axis.
-inline int32_t StepX(int32_t angle, double speed) {
-    return Trunc(speed * static_cast<double>(Cosf(static_cast<float>(angle) / 100.0f)));
-}
-inline int32_t StepY(int32_t angle, double speed) {
-    return Trunc(speed * static_cast<double>(Sinf(static_cast<float>(angle) / 100.0f)));
-}
+// One step along a bullet angle at a speed (1/100 px a frame): the single-precision cosine and sine
+// times the speed, truncated once per axis.
+inline int32_t StepX(int32_t angle, double speed) { return Trunc(speed * static_cast<double>(BulletCos(angle))); }
+inline int32_t StepY(int32_t angle, double speed) { return Trunc(speed * static_cast<double>(BulletSin(angle))); }
 inline void StepBullet(BulletRecord& b, double speed) {
     b.x = WrapAdd(b.x, StepX(b.angle, speed));
     b.y = WrapAdd(b.y, StepY(b.angle, speed));

@@ -2,7 +2,7 @@
 // bullets at their frames and moves them.
 #include "game/content/stage6/stage6.h"
 
-#include "game/content/stage6/shots.h"
+#include "game/content/stage6/shared.h"
 #include "game/play/play.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // rows set types, hit points and home points on the three slots together.
 #include "game/content/stage6/stage6.h"
 
-#include <array>
 #include <iterator>
 
+#include "game/content/stage6/shared.h"
 #include "game/play/gamemath.h"
 #include "game/play/play.h"
 #include "game/play/state.h"
@@ -215,25 +215,12 @@ constexpr Drop kBossFan[] = {{0, 8000, 7},     {1000, 6000, 7},  {-1000, 6000, 7
                              {0, 0, 7},        {-2000, 0, 7},    {-4000, 0, 7}};
 constexpr Drop kBossTail[] = {{4000, -2000, 7}, {2000, -2000, 7}, {0, -2000, 7}, {-2000, -2000, 7}, {-4000, -2000, 7}};
 
-void DropFrom(int slot, const Drop* fan, int count) {
-    EnemyRecord& e = Enemy(slot);
-    const int32_t x = e.x, y = e.y;
-    for (int i = 0; i < count; ++i) {
-        e.x = x + fan[i].dx;
-        e.y = y + fan[i].dy;
-        e.itemDrop = fan[i].code;
-        DropItemFromEnemy(slot);
-    }
-    e.x = x;
-    e.y = y;
-}
-
 // After the body's fifteen: the parts' fifteen each, the body's last five, the parts' death
 // sequences, a weapon stock more of each of the first four weapons (at most 9).
 void PartsDie() {
-    DropFrom(1, kBossFan, static_cast<int>(std::size(kBossFan)));
-    DropFrom(2, kBossFan, static_cast<int>(std::size(kBossFan)));
-    DropFrom(0, kBossTail, static_cast<int>(std::size(kBossTail)));
+    DropFan(1, kBossFan, static_cast<int>(std::size(kBossFan)));
+    DropFan(2, kBossFan, static_cast<int>(std::size(kBossFan)));
+    DropFan(0, kBossTail, static_cast<int>(std::size(kBossTail)));
     Enemy(1).deathSeq = 1;
     Enemy(2).deathSeq = 1;
     for (int w = 0; w < 4; ++w)

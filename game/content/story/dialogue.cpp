@@ -27,9 +27,10 @@ constexpr int kMaxLine = 128;
 // 404) are clamped here so that they never wrap into a visible value.
 int BlendParam(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
-int PortraitHandle(const int* table, int index) { return index >= 1 && index <= 10 ? table[index] : -1; }
-// The character's portraits are numbered from 1; the run start keeps number n at n - 1.
-int PlayerPortraitHandle(int number) { return number >= 1 && number <= 9 ? Res().playerPortrait[number - 1] : -1; }
+// Portrait i (1..10) of the other party is slot i of the stage's table; the character's portrait i is
+// slot i - 1 of the run's (eight or nine of them). Other indexes hide the portrait.
+int LeftPortrait(int index) { return index >= 1 && index <= 10 ? Res().BossPortraitTable[index] : -1; }
+int RightPortrait(int index) { return index >= 1 && index <= 9 ? Res().playerPortrait[index - 1] : -1; }
 
 void DrawPortraits() {
     PlayState& p = Play();
@@ -38,12 +39,12 @@ void DrawPortraits() {
         SetDrawBlend(rdv::kBlendAlpha, BlendParam(4 * p.Stage3Dim + 15));
         p.Stage3Dim -= 1;
     }
-    const int left = PortraitHandle(Res().BossPortraitTable, p.DialogueLeftPortrait);
+    const int left = LeftPortrait(p.DialogueLeftPortrait);
     const int leftLevel = p.DialogueSpeaker == kOther ? 255 : 100;
     SetDrawBrightness(leftLevel, leftLevel, leftLevel);
     DrawGraphAt(p.BossPortraitX, p.BossPortraitY, left, 1);
     SetDrawBlend(rdv::kBlendNone, 0);
-    const int right = PlayerPortraitHandle(p.DialogueRightPortrait);
+    const int right = RightPortrait(p.DialogueRightPortrait);
     const int rightLevel = p.DialogueSpeaker == kCharacter ? 255 : 100;
     SetDrawBrightness(rightLevel, rightLevel, rightLevel);
     DrawGraphAt(kRightPortraitX, kPortraitY, right, 1);

@@ -263,7 +263,7 @@ bool WritePngFile(const std::string& path, const uint32_t* pixels, int width, in
 }
 
 void ScriptedPlayer::BeforePass(Game& game) {
-    if (game.Scene() != 101) return;
+    if (game.Scene() != playScene) return;
     std::set<int>& keys = game.DriverKeys();
     if (shoot) keys.insert(rdv::kKeyZ);
     if (sweep) {
@@ -278,7 +278,7 @@ void ScriptedPlayer::BeforePass(Game& game) {
 }
 
 void Watchdog::AfterPass(Game& game) {
-    if (game.Scene() != 101) {
+    if (game.Scene() != playScene) {
         bossStill_ = dialogueStill_ = 0;
         lastBossCount_ = lastDialogueStep_ = -1;
         return;
@@ -297,6 +297,32 @@ void Watchdog::AfterPass(Game& game) {
     if (dialogueStill_ > dialoguePasses)
         game.Fail("DialogueStep stood at " + std::to_string(step) + " for " + std::to_string(dialogueStill_) +
                   " passes (stage " + std::to_string(Play().stage) + ")");
+}
+
+void HashRecorder::BeforePass(Game& game) { inPlay_ = game.Scene() == playScene; }
+
+void HashRecorder::AfterPass(Game&) {
+    FILE* f = Shell().ReplayFile;
+    if (!inPlay_ || !f) return;
+    long position = std::ftell(f);
+    if (position < 0) return;
+    if (Shell().ReplayPlayback) position -= kReplayHeaderSize;
+    auto last = hashes.empty() ? hashes.end() : std::prev(hashes.end());
+    if (last != hashes.end() && last->first == position) return; // the stream did not move
+    hashes[position] = HashPlayState();
+}
+
+long FirstDifference(const HashRecorder& a, const HashRecorder& b, int* common) {
+    int n = 0;
+    long first = -1;
+    for (const auto& [position, hash] : a.hashes) {
+        const auto it = b.hashes.find(position);
+        if (it == b.hashes.end()) continue;
+        ++n;
+        if (first < 0 && it->second != hash) first = position;
+    }
+    if (common) *common = n;
+    return first;
 }
 
 } // namespace gh

@@ -12,7 +12,8 @@
 //
 // - Each Game starts in a fresh folder under /tmp (Data/ is linked in from the build tree's
 //   generated data; score.dat and the replay files are written there) and removes it at the end.
-//   Put files there before Start with WriteFile. One Game at a time per process.
+//   Put files there before Start with WriteFile. One running game at a time per process: End one
+//   (its folder stays until it is destroyed) before another starts.
 // - Time runs on a manual clock: the display's vertical blank (60 Hz) and EndFrame's clock and
 //   sleep all use it, so nothing really sleeps and 60 passes take one emulated second.
 // - Keys: Hold/Release/SetKeys change the keys held from the next read on. EndFrame reads them at
@@ -22,7 +23,9 @@
 // - Render path per test: Direct3D (default), DirectDraw without a 3D device, or the library's
 //   software renderer. A recorded run must play back the same on each.
 // - Drivers run before and after each pass: ScriptedPlayer plays (shot held, sweeping, Ctrl through
-//   dialogue); Watchdog fails a run whose boss phase count or dialogue step stands still too long.
+//   dialogue); Watchdog fails a run whose boss phase count or dialogue step stands still too long;
+//   HashRecorder keeps the play-state hash of every frame of a recording or a playback, so that
+//   FirstDifference finds where a playback leaves its recording.
 //   Options::keepPlayerAlive sets the play module's keep-alive seam.
 // - Options::draw = false for long runs: the library's draw area is emptied before every pass, so
 //   every draw of the game is clipped away early; presenting and the state go on as usual.
@@ -31,6 +34,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -150,6 +154,7 @@ class ScriptedPlayer : public Driver {
     bool shoot = true;
     bool sweep = true;
     bool ctrlThroughDialogue = true;
+    int playScene = 101;                    // the scene it plays in
     int leftEdge = 8000, rightEdge = 40000; // ship x in 1/100 px where the sweep turns
     // Called after the player's own choice, to add or remove keys for the pass.
     std::function<void(Game&, std::set<int>&)> extra;
@@ -165,11 +170,30 @@ class Watchdog : public Driver {
   public:
     int bossPhasePasses = 7200;
     int dialoguePasses = 1800;
+    int playScene = 101;
     void AfterPass(Game& game) override;
 
   private:
     int lastBossCount_ = -1, lastDialogueStep_ = -1;
     int bossStill_ = 0, dialogueStill_ = 0;
 };
+
+// Records the play-state hash after every pass of play (scene 101) that moved the run's replay
+// stream (a frame recorded or played back), keyed by the stream position after it: the same key in
+// a recording and in its playback (from any stage) names the same frame of play.
+class HashRecorder : public Driver {
+  public:
+    std::map<long, uint64_t> hashes;
+    int playScene = 101;
+    void BeforePass(Game& game) override;
+    void AfterPass(Game& game) override;
+
+  private:
+    bool inPlay_ = false;
+};
+
+// The first stream position that both runs reached with different hashes, or -1 when they agree;
+// *common counts the positions both reached.
+long FirstDifference(const HashRecorder& a, const HashRecorder& b, int* common = nullptr);
 
 } // namespace gh

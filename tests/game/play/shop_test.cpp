@@ -9,6 +9,7 @@
 #include "game/play/play.h"
 #include "game/play/shop.h"
 #include "game/play/state.h"
+#include "game/shell/replay.h"
 #include "game/shell/state.h"
 #include "library/redivuv.h"
 
@@ -179,7 +180,7 @@ TEST_F(Shop, LeavingTakesTheSnapshotOfTheStageJustCleared) {
         pl.upgradeLevel[i] = levels[i];
         pl.weaponStock[i] = stocks[i];
     }
-    SetReplayHeaderWord(0x004, 9876); // the stream written so far
+    ReplayHeaderSet(0x004, 9876); // the stream written so far
     ToRow(5);
     Frame({rdv::kKeyZ});
     const Snapshot expected[] = {
@@ -190,8 +191,8 @@ TEST_F(Shop, LeavingTakesTheSnapshotOfTheStageJustCleared) {
         {0x240 + 60, 2},       {0x240 + 64, 1},   {0x240 + 68, 0},   {0x240 + 72, 2},   {0x240 + 76, 1},
         {0x2F0 + 12, 3},       {0x310 + 12, 9876},
     };
-    for (const Snapshot& s : expected) EXPECT_EQ(ReplayHeaderWord(s.offset), s.value) << std::hex << s.offset;
-    EXPECT_EQ(ReplayHeaderWord(0x190 + 12), 0) << "not the level entry of the stage just cleared";
+    for (const Snapshot& s : expected) EXPECT_EQ(ReplayHeaderGet(s.offset), s.value) << std::hex << s.offset;
+    EXPECT_EQ(ReplayHeaderGet(0x190 + 12), 0) << "not the level entry of the stage just cleared";
     EXPECT_EQ(Shell().ReplayHeaderBuffer[0x048 + 12], 0x87) << "little-endian";
     EXPECT_EQ(p.stage, 4);
     EXPECT_EQ(p.BetweenStagesFlag, 0);
@@ -216,7 +217,7 @@ TEST_F(Shop, AfterStageSixOnlyACleanRichRunGoesOn) {
         SCOPED_TRACE(::testing::Message() << "continued " << c.continued << " earned " << c.earned);
         EXPECT_EQ(Shell().SceneNumber, c.scene);
         EXPECT_EQ(Play().stage, c.stage);
-        EXPECT_NE(ReplayHeaderWord(0x16C + 24), 0) << "the snapshot is taken either way";
+        EXPECT_NE(ReplayHeaderGet(0x16C + 24), 0) << "the snapshot is taken either way";
         EXPECT_EQ(Play().BetweenStagesFlag, 0);
     }
 }
@@ -270,8 +271,8 @@ TEST_F(Shop, AfterStageSevenZStartsTheClosingAndItsEndHandsOver) {
         EXPECT_EQ(frames, 49);
         EXPECT_EQ(Shell().SceneNumber, c.scene);
         EXPECT_EQ(Play().wholeScreen, 1);
-        EXPECT_EQ(ReplayHeaderWord(0x16C + 28), 640) << "snapshot 7";
-        EXPECT_EQ(ReplayHeaderWord(0x1B0), 0) << "no level after the last stage";
+        EXPECT_EQ(ReplayHeaderGet(0x16C + 28), 640) << "snapshot 7";
+        EXPECT_EQ(ReplayHeaderGet(0x1B0), 0) << "no level after the last stage";
         EXPECT_EQ(ScoreFile().bestMoneyEarned[1], c.practice == 0 && c.playback == 0 ? 640 : 600);
         if (c.playback) {
             EXPECT_EQ(Play().PanelFade, 0);

@@ -147,11 +147,13 @@ TEST_F(ShotBlocks, StartsAndReleasesOutsideTheTableAreLost) {
     EXPECT_EQ(Shell().ShownHighScore, 0);
 }
 
-TEST_F(ShotBlocks, ACancelledBulletStaysReserved) {
-    BulletRecord b{23, 4, 100, 100, 0, 0, 0, 0, 1, 1};
-    CancelBullet(b);
-    EXPECT_EQ(b.kind, 190);
-    EXPECT_EQ(b.reserved, 1);
+// The tables of everyday angles give the bits the functions give, at their edges and beyond.
+TEST_F(ShotBlocks, BulletTurnsFromTheTablesMatchTheFunctions) {
+    for (int32_t angle : {-2000000, -16385, -16384, -16383, -628, -1, 0, 1, 157, 314, 628, 16383, 16384, 123456}) {
+        const float radians = static_cast<float>(angle) / 100.0f;
+        EXPECT_EQ(BulletCos(angle), Cosf(radians)) << angle;
+        EXPECT_EQ(BulletSin(angle), Sinf(radians)) << angle;
+    }
 }
 
 } // namespace

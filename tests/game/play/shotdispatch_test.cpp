@@ -149,13 +149,11 @@ std::vector<const ShotPatternRow*> RowsOf(int32_t id) {
     return rows;
 }
 
-bool StageHasPattern(int32_t function) {
-    for (int s = 1; s <= 7; ++s) {
-        const StageContent* c = GetStageContent(s);
-        for (int i = 0; i < c->patternCount; ++i)
-            if (c->patterns[i].function == function) return true;
-    }
-    return false;
+// Whether the stage content has the pattern function (asked on a scratch state, since it runs it).
+bool ContentHasPattern(int32_t function) {
+    ResetPlayState();
+    Play().Difficulty = 4;
+    return RunBossPattern(function, 5, 0);
 }
 
 TEST(ShotDispatchTable, EveryIdOfTheGameRunsTheFunctionItNames) {
@@ -187,13 +185,13 @@ TEST(ShotDispatchTable, EveryIdOfTheGameRunsTheFunctionItNames) {
     EXPECT_EQ(served, listed);
 }
 
-// Lists the stage pattern functions that no stage has registered yet; their ids run nothing.
-TEST(ShotDispatchTable, PatternFunctionsNoStageHasYetRunNothing) {
+// Lists the stage pattern functions that the content does not have yet; their ids run nothing.
+TEST(ShotDispatchTable, PatternFunctionsTheStagesLackRunNothing) {
     std::string missing;
     int32_t last = 0;
     for (int i = 0; i < kShotPatternRowCount; ++i) {
         const ShotPatternRow& row = kShotPatternRows[i];
-        if (row.bossFunction == 0 || StageHasPattern(row.bossFunction)) continue;
+        if (row.bossFunction == 0 || ContentHasPattern(row.bossFunction)) continue;
         if (row.bossFunction != last) missing += " " + std::to_string(row.bossFunction);
         last = row.bossFunction;
         ResetPlayState();
@@ -203,7 +201,7 @@ TEST(ShotDispatchTable, PatternFunctionsNoStageHasYetRunNothing) {
         RunShotPattern(3);
         EXPECT_EQ(HashPlayState(), before) << row.first;
     }
-    std::cout << "pattern functions no stage has yet:" << (missing.empty() ? " none" : missing) << "\n";
+    std::cout << "pattern functions the stages do not have yet:" << (missing.empty() ? " none" : missing) << "\n";
 }
 
 class ShotDispatch : public FreshPlay {
@@ -267,14 +265,14 @@ TEST_F(ShotDispatch, StagePatternsGetTheValuesTheirIdsStandFor) {
         {71440, 2, 71440, PatternValues(5, 2)},
         {71441, 2, 71440, PatternValues(2, 10)},
         {80302, 4, 80300, 60},
-        {80509, 4, 80500, PatternValues(1, 9)},
-        {80517, 4, 80500, PatternValues(-1, 7)},
-        {80745, 4, 80700, PatternValues(5, 5)},
-        {80759, 4, 80700, PatternValues(6, 9)},
+        {80509, 4, 80500, 9},
+        {80517, 4, 80500, 17},
+        {80745, 4, 80700, 45},
+        {80759, 4, 80700, 59},
         {80906, 4, 80900, 1},
-        {81003, 4, 81000, PatternValues(1, 3)},
-        {81010, 4, 81000, PatternValues(2, 2)},
-        {81011, 4, 81000, PatternValues(2, 0)},
+        {81003, 4, 81000, 3},
+        {81010, 4, 81000, 10},
+        {81011, 4, 81000, 11},
         {81202, 4, 81201, 2},
         {81212, 4, 81210, 8},
         {100000, 4, 100000, 0},
@@ -389,13 +387,13 @@ TEST_F(ShotDispatch, OrdinarySpreadsGrowWithDifficulty) {
     struct Case {
         int32_t id;
         int bullets[4];
-        int32_t secondAngle[4]; // the first extra bullet, 1/100 rad
+        int32_t secondAngle[4]; // the first extra bullet, 1/100 rad (ids 91 and 96; the others below)
     };
     const Case cases[] = {
         {91, {6, 9, 12, 15}, {157 - 31, 157 - 26, 157 - 20, 157 - 15}},
-        {94, {7, 9, 11, 13}, {-1, -1, -1, -1}},
+        {94, {7, 9, 11, 13}, {}},
         {96, {7, 10, 13, 16}, {157 - 31, 157 - 26, 157 - 20, 157 - 15}},
-        {104, {1, 3, 5, 7}, {-1, 157 - 209, 157 - 125, 157 - 89}},
+        {104, {1, 3, 5, 7}, {}},
     };
     for (const Case& c : cases) {
         for (int d = 1; d <= 4; ++d) {

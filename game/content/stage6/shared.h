@@ -1,10 +1,11 @@
-// Shot helpers that the boss patterns of stages 6 and 7 share beside the common boss model: placement
-// along an angle in single precision, and the bars of bullets ("lines") that fly as one piece.
+// Helpers that the bosses of stages 6 and 7 share beside the common boss model: placement along an
+// angle in single precision, the bars of bullets ("lines") that fly as one piece, and item fans.
 #pragma once
 
 #include <cstdint>
 
 #include "game/content/boss_model.h"
+#include "game/content/stage_script.h"
 #include "game/play/gamemath.h"
 #include "game/play/state.h"
 
@@ -21,6 +22,12 @@ inline int32_t AlongY(int32_t angle, float distance) {
 inline bool AimNotLevel(int block) {
     const ShotEmitter& em = Block(block).emitter;
     return em.aimY != em.originY;
+}
+
+// StepAlong with a speed that is itself a real number (a pulse, a sine of the clock).
+inline void StepAlongBy(BulletRecord& b, float speed) {
+    b.x += AlongX(b.angle, speed);
+    b.y += AlongY(b.angle, speed);
 }
 
 // Puts a bullet at an enemy slot's position.
@@ -42,3 +49,7 @@ void LayBar(int block, int leader, int size);
 // The base angle of the turning patterns of stage 6: ((325932 × StageFrame) / 4) / 720, the product
 // wrapping in 32 bits as the game computes it.
 int32_t Stage6BaseAngle();
+
+// Drops the fan's items from an enemy slot, the slot moved onto each point (offsets from where it
+// stands) and back afterwards.
+void DropFan(int slot, const Drop* fan, int count);

@@ -1,5 +1,5 @@
-// The shot helpers shared by the boss patterns of stages 6 and 7.
-#include "game/content/stage6/shots.h"
+// The helpers shared by the bosses of stages 6 and 7.
+#include "game/content/stage6/shared.h"
 
 #include "game/play/play.h"
 
@@ -31,3 +31,16 @@ void LayBar(int block, int leader, int size) {
 }
 
 int32_t Stage6BaseAngle() { return Div(Div(WrapMul(325932, Play().StageFrame), 4), 720); }
+
+void DropFan(int slot, const Drop* fan, int count) {
+    EnemyRecord& e = Enemy(slot);
+    const int32_t x = e.x, y = e.y;
+    for (int i = 0; i < count; ++i) {
+        e.x = x + fan[i].dx;
+        e.y = y + fan[i].dy;
+        e.itemDrop = fan[i].code;
+        DropItemFromEnemy(slot);
+    }
+    e.x = x;
+    e.y = y;
+}

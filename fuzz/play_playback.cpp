@@ -1,0 +1,137 @@
+// Fuzz target: a replay of any key stream is played back for up to a few thousand frames over a busy
+// field, with the pause keys pressed by the same bytes; after every frame the pools' invariants hold
+// and the score record is untouched (the pool-full markers reach the shown high score only).
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "game/play/objects.h"
+#include "game/play/play.h"
+#include "game/shell/state.h"
+#include "library/redivuv.h"
+
+namespace {
+
+char g_folder[] = "/tmp/fuzz_playback_XXXXXX";
+char g_home[4096];
+
+void EnterFolder() {
+    static const bool made = [] {
+        if (!mkdtemp(g_folder)) abort();
+        std::atexit([] {
+            for (const char* name : {"replay00.dat", "replay01.dat", "score.dat"}) {
+                char path[sizeof g_folder + 16];
+                std::snprintf(path, sizeof path, "%s/%s", g_folder, name);
+                std::remove(path);
+            }
+            rmdir(g_folder);
+        });
+        return true;
+    }();
+    (void)made;
+    if (!getcwd(g_home, sizeof g_home) || chdir(g_folder) != 0) abort();
+}
+
+void LeaveFolder() {
+    if (chdir(g_home) != 0) abort();
+}
+
+void Check(bool ok) {
+    if (!ok) abort();
+}
+
+// A crowded field: enemies enough to fill the table, bullets and drops enough to fill theirs.
+void Crowd() {
+    const int32_t sf = Play().StageFrame;
+    if (sf % 3 == 0) CreateEnemy(sf % 2 ? 0 : 27, -1, sf % 5 == 0 ? 67 : 103, sf % 7 == 0 ? 103 : sf % 11, 100 + sf % 440, 20 + sf % 300);
+    for (int i = 1; i < kEnemySlots; i += 1 + sf % 3) {
+        if (!Enemy(i).alive) continue;
+        ShotBlock& b = Block(i);
+        b.emitter.inUse = 1;
+        b.emitter.ShotPatternId = -1;
+        BulletRecord& u = b.bullets[(sf * 7 + i) % kBulletsPerBlock];
+        u.reserved = 1;
+        u.grazable = 1;
+        u.kind = (sf + i) % 192;
+        u.x = Enemy(i).x;
+        u.y = Enemy(i).y;
+        u.protectedFlag = (sf + i) % 13 == 0;
+    }
+    if (sf % 50 == 0) DropItemAt(20000 + sf % 20000, 10000, sf % 12);
+}
+
+void CheckInvariants(const ScoreRecord& before) {
+    const PlayerState& pl = Player();
+    const PlayState& p = Play();
+    Check(pl.weapon >= 0 && pl.weapon <= 4);
+    Check(p.PlayerSpriteFrame >= 0 && p.PlayerSpriteFrame <= 5);
+    Check(p.lastEnemySlot >= 0 && p.lastEnemySlot < kEnemySlots);
+    Check(pl.extends >= 0 && pl.extends <= 9);
+    Check(p.BombFragments >= 0 && p.BombFragments < 90);
+    Check(pl.bombs >= 0 && pl.bombs <= 6);
+    for (const EnemyRecord& e : g_enemies) Check(e.deathSeq >= 0 && e.deathSeq <= 350);
+    for (const ItemRecord& item : g_items) Check(item.inUse == 0 || item.inUse == 1 || item.inUse >= 10000);
+    for (const ShotBlock& b : g_shotBlocks) Check(b.emitter.frame >= 0);
+    // The pool-full markers go to the shown high score only: playback writes nothing into the score
+    // record.
+    Check(std::memcmp(&before, &ScoreFile(), sizeof before) == 0);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 4) return 0;
+    EnterFolder();
+    // The first four bytes choose the run; the rest is the frame stream.
+    std::vector<uint8_t> file(kReplayHeaderSize, 0);
+    auto put = [&](int offset, int32_t v) { std::memcpy(&file[offset], &v, 4); };
+    put(kHeaderVersion, kReplayVersion);
+    put(kHeaderStreamLength, static_cast<int32_t>(size - 4));
+    put(kHeaderDifficulty, 1 + data[0] % 4);
+    put(kHeaderCharacter, data[1] % 2);
+    put(kHeaderPracticeStage, data[2] % 8);
+    for (int t = 1; t <= 7; ++t) put(kHeaderLevel + 4 * t, data[3] % 6);
+    file.insert(file.end(), data + 4, data + size);
+    FILE* f = std::fopen("replay01.dat", "wb");
+    if (!f) abort();
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+
+    std::memset(&g_shell, 0, sizeof g_shell);
+    ScoreFile().version = 100;
+    ScoreFile().startingLevel = 1;
+    for (int32_t& c : Shell().menuRepeat) c = -1;
+    Shell().ReplayPlayback = 1;
+    Shell().PlaybackStartStage = 1;
+    Shell().SceneNumber = 101;
+    if (!StartGameSession()) abort(); // a header written here always passes
+    Player().x = 32000;
+    Player().y = 40000;
+    Play().lastEnemySlot = 1;
+    Player().powerLevel = 1;
+    const ScoreRecord before = ScoreFile();
+
+    const size_t frames = (size - 4) / 2 + 30 < 3000 ? (size - 4) / 2 + 30 : 3000;
+    for (size_t i = 0; i < frames && Shell().SceneNumber == 101; ++i) {
+        // The live keys come from the stream's bytes too: Esc, and the menu's arrows and Z.
+        const uint8_t live = size > 4 ? data[4 + (i * 2) % (size - 4)] : 0;
+        std::memset(Shell().LiveKeyBuffer, 0, 256);
+        Shell().LiveKeyBuffer[rdv::kKeyEscape] = (live & 0xC0) == 0xC0;
+        Shell().LiveKeyBuffer[rdv::kKeyDown] = (live & 0x30) == 0x30;
+        Shell().LiveKeyBuffer[rdv::kKeyZ] = (live & 0x0C) == 0x0C && Play().PauseState >= 2;
+        if (Play().PauseState < 2 && Play().GameOverState == 0) Crowd();
+        PlaySceneFrame();
+        CheckInvariants(before);
+    }
+    if (Shell().ReplayFile) {
+        std::fclose(Shell().ReplayFile);
+        Shell().ReplayFile = nullptr;
+    }
+    LeaveFolder();
+    return 0;
+}
