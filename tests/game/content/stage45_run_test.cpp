@@ -1,154 +1,131 @@
 // Stages 4 and 5 played through the game: practice runs from the stage's start to its clear by the
-// scripted player (kept alive), on every difficulty and, for stage 4, with each character; each run is
-// recorded, played back and compared frame by frame, and a few invariants are checked on every frame.
+// scripted player (kept alive), on every difficulty and, for stage 4, with each character, with the
+// stage runs' invariants and this boss's own on every pass, and the recorded run played back with the
+// same state hash on every pass. Long: each runs as a test of its own (tests.cmake).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/play/play.h"
 #include "game/play/state.h"
 #include "game/shell/shell.h"
 #include "game/shell/state.h"
-#include "library/redivuv.h"
+#include "tests/game/content/stage_run_support.h"
 #include "tests/game/harness/harness.h"
 
 namespace {
+
+using namespace stage_run;
 
 struct StageRun {
     int stage, character, difficulty;
 };
 
-std::string Name(const StageRun& r) {
-    return "stage " + std::to_string(r.stage) + " character " + std::to_string(r.character) + " D" +
-           std::to_string(r.difficulty);
-}
-
-// Starts a practice run the way the practice select does (recording), or the replay in slot 1 the way
-// the replay list does (playback).
-void StartRun(const StageRun& r, bool playback) {
-    ShellState& sh = Shell();
-    Play().Difficulty = r.difficulty;
-    Player().PlayerCharacter = r.character;
-    Play().practiceStage = r.stage;
-    sh.ReplayPlayback = playback ? 1 : 0;
-    sh.ReplayListRow = 0;
-    sh.ReplayListPage = 0;
-    sh.PlaybackStartStage = r.stage;
-    sh.SceneNumber = 101;
-    StartGameSession();
-}
-
-// The blade patterns that form their followers again every frame from their leaders: a hitting
-// follower (kind 8) must not stay taken while its leader is not a live bullet, whatever a bomb or the
-// edge of the field did to the leader.
-bool IsBladePattern(int id) { return (id >= 80500 && id <= 80519) || id == 80600; }
-
-// Checks the invariants of the frame just played; returns the first broken one, or "". `orphans`
-// carries the blade followers found without a live leader from one frame to the next: the collision
-// step may free a leader after its pattern ran, so a follower may outlive it by that one frame.
-std::string BrokenInvariant(std::set<std::pair<int, int>>& orphans) {
-    const PlayState& p = Play();
-    // Some ordinary enemies advance the boss stream too, without a bound: it counts while a phase runs.
-    bool phaseRuns = false;
-    for (int s = 0; s <= 2; ++s) phaseRuns |= Enemy(s).alive && Enemy(s).BehaviourType >= 40000;
-    if (phaseRuns)
-        for (int32_t counter : {p.BossShotStream, p.BossShotStream2, p.BossShotStream3})
-            if (counter < 0 || counter > 100) return "a block counter at " + std::to_string(counter);
-    if (p.BossPhaseCount < 0 || p.BossPhaseCount > 19) return "BossPhaseCount " + std::to_string(p.BossPhaseCount);
-    if (p.StageFade < -5 || p.StageFade > 252) return "StageFade " + std::to_string(p.StageFade);
-    if (Enemy(0).deathSeq > 0 && Enemy(0).hittable && p.BossPhaseCount == 0 && p.StageFrame < 100000 &&
-        p.BossGaugeShown == 0 && p.DialogueStep >= 10000)
-        return "a dying boss can be hit";
-    std::set<std::pair<int, int>> found;
-    for (int b = 0; b < kShotBlocks; ++b) {
-        const ShotBlock& block = Block(b);
-        if (!block.emitter.inUse || !IsBladePattern(block.emitter.ShotPatternId)) continue;
-        for (int k = 0; k < kBulletsPerBlock; ++k) {
-            const BulletRecord& r = block.bullets[k];
-            if (k % 5 == 0 || !r.reserved || r.kind != 8) continue;
-            const BulletRecord& leader = block.bullets[k - k % 5];
-            if (leader.reserved && leader.kind != 190) continue;
-            if (orphans.count({b, k}))
-                return "follower " + std::to_string(k) + " of block " + std::to_string(b) + " (pattern " +
-                       std::to_string(block.emitter.ShotPatternId) + ") outlives its leader";
-            found.insert({b, k});
+// The checks of these bosses: the block counters stay inside the table while a phase runs (some
+// ordinary enemies advance the stream as well, without a bound, outside the phases), and a blade
+// whose followers are formed again every frame from their leader (the wheels, the homing swords)
+// never keeps a hitting follower taken after its leader is gone. The collision step may give back a
+// leader after its pattern ran, so a follower may outlive it by that one frame.
+class BossInvariants : public gh::Driver {
+  public:
+    void AfterPass(gh::Game& game) override {
+        if (game.Scene() != kScenePlay) return;
+        const PlayState& p = Play();
+        bool phaseRuns = false;
+        for (int s = 0; s <= 2; ++s) phaseRuns |= Enemy(s).alive && Enemy(s).BehaviourType >= 40000;
+        if (phaseRuns)
+            for (int32_t counter : {p.BossShotStream, p.BossShotStream2, p.BossShotStream3})
+                if (counter < 0 || counter > 100) Fail(game, "a block counter at " + std::to_string(counter));
+        std::set<std::pair<int, int>> found;
+        for (int b = 0; b < kShotBlocks; ++b) {
+            const ShotBlock& block = Block(b);
+            const int id = block.emitter.ShotPatternId;
+            if (!block.emitter.inUse || !((id >= 80500 && id <= 80519) || id == 80600)) continue;
+            for (int k = 0; k < kBulletsPerBlock; ++k) {
+                const BulletRecord& r = block.bullets[k];
+                if (k % 5 == 0 || !r.reserved || r.kind != 8) continue;
+                const BulletRecord& leader = block.bullets[k - k % 5];
+                if (leader.reserved && leader.kind != 190) continue;
+                if (orphans_.count({b, k}))
+                    Fail(game, "follower " + std::to_string(k) + " of block " + std::to_string(b) + " (pattern " +
+                                   std::to_string(id) + ") outlives its leader");
+                found.insert({b, k});
+            }
         }
+        orphans_ = found;
     }
-    orphans = found;
-    return "";
-}
+
+  private:
+    static void Fail(gh::Game& game, const std::string& why) {
+        game.Fail(why + " at stage frame " + std::to_string(Play().StageFrame));
+    }
+    std::set<std::pair<int, int>> orphans_;
+};
 
 class StageRunTest : public testing::TestWithParam<StageRun> {};
 
 TEST_P(StageRunTest, ClearsTheStageAndPlaysBackTheSame) {
-    // Long: run as tests of their own (tests.cmake), where SV_STAGE_RUNS is set.
     if (!std::getenv("SV_STAGE_RUNS")) GTEST_SKIP() << "a stage run; it runs as a test of its own";
     const StageRun r = GetParam();
-    gh::Options options;
-    options.keepPlayerAlive = true;
-    options.draw = false;
-    gh::Game game(options);
+    gh::Game game({.keepPlayerAlive = true, .draw = false});
     ASSERT_EQ(game.Start(), 0);
+    game.Run(2);
+    StartPractice(r.stage, r.difficulty, r.character);
     gh::ScriptedPlayer player;
-    // A practice run opens in the shop before its stage and ends in the shop after it: down to its
-    // last row, then Z.
-    player.extra = [](gh::Game&, std::set<int>& keys) {
-        if (Play().BetweenStagesFlag == 0) return;
-        keys.clear();
-        keys.insert(Play().ShopCursor < 5 ? rdv::kKeyDown : rdv::kKeyZ);
-    };
+    player.extra = ThroughTheShop;
     gh::Watchdog watchdog;
+    watchdog.bossPhasePasses = 3000 + 200; // the longest phase timer and the wait after it
+    Invariants invariants;
+    BossInvariants boss;
     game.Add(&player);
     game.Add(&watchdog);
-    game.Run(2);
+    game.Add(&invariants);
+    game.Add(&boss);
 
-    // --- The recorded run ---
-    StartRun(r, false);
+    // --- The recorded run, to its end screen ---
     std::vector<uint64_t> recorded;
-    std::string broken;
-    std::set<std::pair<int, int>> orphans;
-    int clearedAt = -1;
-    bool started = false;
-    while (game.Scene() == 101 && !game.Failed() && recorded.size() < 80000) {
-        game.Pass();
-        if (game.Scene() != 101) break;
-        recorded.push_back(game.Hash());
-        if (Play().stage == r.stage && Play().BetweenStagesFlag == 0) started = true;
-        if (started && clearedAt < 0 && Play().BetweenStagesFlag != 0) clearedAt = static_cast<int>(recorded.size());
-        if (broken.empty()) {
-            broken = BrokenInvariant(orphans);
-            if (!broken.empty()) broken += " at StageFrame " + std::to_string(Play().StageFrame);
-        }
-    }
-    ASSERT_FALSE(game.Failed()) << Name(r) << ": " << game.Failure();
-    EXPECT_EQ(broken, "") << Name(r);
-    ASSERT_TRUE(started) << Name(r);
-    ASSERT_GT(clearedAt, 0) << Name(r) << " did not reach the stage clear";
-    // The run ends at its end-of-run screen, which closes the recording.
-    ASSERT_TRUE(game.RunUntil([] { return Shell().ReplayFile == nullptr; }, 600)) << Name(r);
+    bool cleared = false;
+    const bool ended = game.RunUntil(
+        [&] {
+            if (game.Scene() != kScenePlay) return true;
+            recorded.push_back(game.Hash());
+            if (Play().BetweenStagesFlag == 1 && Play().StageFrame >= 100000 && Play().stage == r.stage) cleared = true;
+            return false;
+        },
+        60 * 60 * 20);
+    ASSERT_FALSE(game.Failed()) << game.Failure();
+    ASSERT_TRUE(ended) << "still playing at stage frame " << Play().StageFrame;
+    EXPECT_TRUE(cleared);
 
-    // --- The same run played back from its replay, saved into the first slot ---
+    // --- Saved into slot 1 and played back ---
+    game.Run(2);
     Shell().ReplayListRow = 0;
     Shell().ReplayListPage = 0;
     SaveReplayFile();
-    player.shoot = player.sweep = player.ctrlThroughDialogue = false;
-    player.extra = nullptr;
-    game.ReleaseAll();
-    StartRun(r, true);
-    ASSERT_EQ(game.Scene(), 101) << Name(r) << ": the replay did not open";
-    std::vector<uint64_t> played;
-    while (game.Scene() == 101 && !game.Failed() && played.size() < recorded.size()) {
-        game.Pass();
-        if (game.Scene() != 101) break;
-        played.push_back(game.Hash());
-    }
-    ASSERT_GE(static_cast<int>(played.size()), clearedAt) << Name(r) << ": the playback stopped early";
-    for (int i = 0; i < clearedAt; ++i)
-        ASSERT_EQ(played[i], recorded[i]) << Name(r) << ": the playback differs at frame " << i;
+    ASSERT_TRUE(game.FileExists("replay01.dat"));
+    Shell().ReplayPlayback = 1;
+    Shell().PlaybackStartStage = r.stage;
+    StartGameSession();
+    Shell().SceneNumber = kScenePlay;
+    size_t frame = 0;
+    game.RunUntil(
+        [&] {
+            if (game.Scene() != kScenePlay) return true;
+            if (frame < recorded.size() && recorded[frame] != game.Hash()) {
+                ADD_FAILURE() << "the playback differs from the recording at frame " << frame << " (stage frame "
+                              << Play().StageFrame << ")";
+                return true;
+            }
+            ++frame;
+            return false;
+        },
+        static_cast<int>(recorded.size()) + 600);
+    EXPECT_GE(frame, recorded.size());
 }
 
 std::vector<StageRun> AllRuns() {
