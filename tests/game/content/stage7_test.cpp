@@ -272,12 +272,17 @@ TEST(Stage7Patterns, GroundShotLeavesAtItsThirtiethFrame) {
     EXPECT_EQ(Bullet(30, 199).reserved, 0) << "the placeholder is gone";
 }
 
-TEST(Stage7Boss, EscortsAppearAndLeaveWithTheirPhases) {
-    SetUpStage7(3, 4000, 10);
-    Enemy(0).BehaviourType = 70009;
+// A stage-boss phase of the given type, running, at age 1.
+void RunningPhase(int count, int type) {
+    SetUpStage7(3, 4000, count);
+    Enemy(0).BehaviourType = type;
     Enemy(0).hp = 100000;
     Play().BossPhaseTimer = 500;
     Enemy(0).age = 1;
+}
+
+TEST(Stage7Boss, EscortsAppearAndLeaveWithTheirPhases) {
+    RunningPhase(10, 70009);
     BossPhase70009(0);
     for (int s = 3; s <= 14; ++s) {
         EXPECT_EQ(Enemy(s).alive, 1) << s;
@@ -287,11 +292,7 @@ TEST(Stage7Boss, EscortsAppearAndLeaveWithTheirPhases) {
     BossPhase70009(0);
     for (int s = 1; s <= 19; ++s) EXPECT_EQ(Enemy(s).alive, 0) << s;
 
-    SetUpStage7(3, 4000, 6);
-    Enemy(0).BehaviourType = 70012;
-    Enemy(0).hp = 100000;
-    Play().BossPhaseTimer = 500;
-    Enemy(0).age = 1;
+    RunningPhase(6, 70012);
     BossPhase70012(0);
     for (int s = 1; s <= 8; ++s) EXPECT_EQ(Enemy(s).BehaviourType, 214) << s;
     Play().BossPhaseTimer = 0;

@@ -64,8 +64,15 @@ struct SceneCase {
 
 class StoryScene : public ::testing::TestWithParam<SceneCase> {
   protected:
-    // A practice run of the stage, taken through the shop to the stage's first frame.
-    void StartStageOf(gh::Game& game, const SceneCase& c) {
+    static gh::Options KeepAlive() {
+        gh::Options o;
+        o.keepPlayerAlive = true;
+        return o;
+    }
+    // A practice run of the stage, taken through the shop to the stage's first frame, and the scene's
+    // watch on from there.
+    void StartStageOf(const SceneCase& c) {
+        gh::Game& game = game_;
         ASSERT_EQ(game.Start(), 0);
         game.Run(3);
         Play().Difficulty = 2;
@@ -76,6 +83,7 @@ class StoryScene : public ::testing::TestWithParam<SceneCase> {
         StartGameSession();
         game.Add(&keys_);
         ASSERT_TRUE(game.RunUntil([&] { return Play().stage == c.stage && Play().BetweenStagesFlag == 0; }, 2000));
+        game.Add(&watch_);
     }
     // Checks the scene's rows against what the passes showed: each step that waited for a key showed
     // its row's speaker and portraits.
@@ -106,6 +114,17 @@ class StoryScene : public ::testing::TestWithParam<SceneCase> {
         }
         return out;
     }
+    // The post-boss scene of a run that gathered `moneyEarned`, from step 100 to `end`.
+    void RunPostBossScene(const SceneCase& c, int moneyEarned, int end) {
+        StartStageOf(c);
+        Play().MoneyEarned = moneyEarned;
+        Play().StageFrame = 100000;
+        Play().DialogueStep = 100;
+        ASSERT_TRUE(game_.RunUntil([&] { return Play().DialogueStep == end; }, 3000));
+        CheckShown(c, watch_);
+    }
+    gh::Game game_{KeepAlive()};
+    SceneWatch watch_;
     LineByLine keys_;
 };
 
@@ -118,14 +137,10 @@ int PreBossEnd(const SceneCase& c) {
 
 TEST_P(StoryScene, PreBossSceneBringsTheBossAndStartsTheFight) {
     const SceneCase c = GetParam();
-    gh::Options options;
-    options.keepPlayerAlive = true;
-    gh::Game game(options);
-    StartStageOf(game, c);
-    SceneWatch watch;
-    game.Add(&watch);
+    const SceneWatch& watch = watch_;
+    StartStageOf(c);
     Play().DialogueStep = 1;
-    ASSERT_TRUE(game.RunUntil([] { return Play().DialogueStep >= 10000; }, 3000));
+    ASSERT_TRUE(game_.RunUntil([] { return Play().DialogueStep >= 10000; }, 3000));
     EXPECT_EQ(watch.steps.back(), 10000);
     // Every step that waits for a key was shown, in order, and no other.
     const std::set<int> waiting = WaitingSteps(c, 1, PreBossEnd(c));
@@ -148,18 +163,9 @@ TEST_P(StoryScene, PreBossSceneBringsTheBossAndStartsTheFight) {
 
 TEST_P(StoryScene, PostBossSceneEndsTheStage) {
     const SceneCase c = GetParam();
-    gh::Options options;
-    options.keepPlayerAlive = true;
-    gh::Game game(options);
-    StartStageOf(game, c);
-    SceneWatch watch;
-    game.Add(&watch);
-    Play().MoneyEarned = 1000;
-    Play().StageFrame = 100000;
-    Play().DialogueStep = 100;
+    const SceneWatch& watch = watch_;
     const int end = c.stage == 7 ? 30000 : 77777;
-    ASSERT_TRUE(game.RunUntil([&] { return Play().DialogueStep == end; }, 3000));
-    CheckShown(c, watch);
+    RunPostBossScene(c, 1000, end);
     for (int s : watch.steps) EXPECT_TRUE(s < 200 || s == end) << "the long scene: " << s;
     if (c.stage == 7) {
         // The flash and the new form: the scene went through its fade steps and on to the final phase.
@@ -169,23 +175,16 @@ TEST_P(StoryScene, PostBossSceneEndsTheStage) {
         EXPECT_TRUE(sawFlash);
         return;
     }
-    ASSERT_TRUE(game.RunUntil([] { return Play().BetweenStagesFlag == 1; }, 600)) << "the stage clear follows";
+    ASSERT_TRUE(game_.RunUntil([] { return Play().BetweenStagesFlag == 1; }, 600)) << "the stage clear follows";
 }
 
-TEST_P(StoryScene, StageSixShortSceneForARunThatEndsThere) {
+// Stage 6 alone has two post-boss scenes.
+class StageSixScene : public StoryScene {};
+
+TEST_P(StageSixScene, ShortSceneForARunThatEndsThere) {
     const SceneCase c = GetParam();
-    if (c.stage != 6) GTEST_SKIP() << "only stage 6 has two endings";
-    gh::Options options;
-    options.keepPlayerAlive = true;
-    gh::Game game(options);
-    StartStageOf(game, c);
-    SceneWatch watch;
-    game.Add(&watch);
-    Play().MoneyEarned = 299;
-    Play().StageFrame = 100000;
-    Play().DialogueStep = 100;
-    ASSERT_TRUE(game.RunUntil([] { return Play().DialogueStep == 77777; }, 3000));
-    CheckShown(c, watch);
+    const SceneWatch& watch = watch_;
+    RunPostBossScene(c, 299, 77777);
     bool shortScene = false;
     for (int s : watch.steps) shortScene = shortScene || (s >= 200 && s < 300);
     EXPECT_TRUE(shortScene);
@@ -198,8 +197,11 @@ std::vector<SceneCase> Cases() {
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, StoryScene, ::testing::ValuesIn(Cases()), [](const auto& info) {
+std::string CaseName(const ::testing::TestParamInfo<SceneCase>& info) {
     return "Character" + std::to_string(info.param.character) + "Stage" + std::to_string(info.param.stage);
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, StoryScene, ::testing::ValuesIn(Cases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Scenes, StageSixScene, ::testing::Values(SceneCase{0, 6}, SceneCase{1, 6}), CaseName);
 
 } // namespace
