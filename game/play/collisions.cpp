@@ -117,9 +117,9 @@ void KillEnemy(int slot) {
     DropItemsByCode(slot);
     const int32_t flag = Play().BossKillSoundFlag;
     if (flag == 0 || slot > 2)
-        PlayGameSound(Res().soundEnemyDeath);
+        PlayGameSound(Res().EnemyDeathSound);
     else if (flag == 1)
-        PlayGameSound(Res().soundBossDeath);
+        PlayGameSound(Res().BossDeathSound);
 }
 
 void ShotsAgainstEnemies() {

@@ -175,12 +175,43 @@ bool ReplayHeaderValid(const uint8_t* h, int startStage) {
     if (!InRange(WordAt(h, kHeaderFragments + 4 * s), 0, 89)) return false;
     for (int off : {kHeaderLives, kHeaderBombs, kHeaderGraze, kHeaderMoney, kHeaderMoneyEarned})
         if (WordAt(h, off + 4 * s) < 0) return false;
-    for (int w = 0; w < 5; ++w) {
+    for (int w = 0; w < 5; ++w)
         if (!InRange(WordAt(h, kHeaderUpgrades + 20 * s + 4 * w), 1, 10)) return false;
-        if (WordAt(h, kHeaderStocks + 20 * s + 4 * w) < 0) return false;
-    }
     const int32_t length = WordAt(h, kHeaderStageLength + 4 * s);
     return length >= 0 && length <= WordAt(h, kHeaderStreamLength) && length % 2 == 0;
+}
+
+void ResetStagePlayState() {
+    PlayState& p = Play();
+    const PlayState run = p;
+    std::memset(&p, 0, sizeof p);
+    // The run's values: its settings, the counters a stage's snapshot carries, and the menus, which
+    // follow live keys.
+    p.Difficulty = run.Difficulty;
+    p.stage = run.stage;
+    p.practiceStage = run.practiceStage;
+    p.ContinueUsed = run.ContinueUsed;
+    p.noContinue = run.noContinue;
+    p.MoneyEarned = run.MoneyEarned;
+    p.DifficultyFactor = run.DifficultyFactor;
+    p.BonusDecay = run.BonusDecay;
+    p.ItemBaseValue = run.ItemBaseValue;
+    p.GrazeCount = run.GrazeCount;
+    p.BombFragments = run.BombFragments;
+    p.PlayerSpeed = run.PlayerSpeed;
+    p.PlayerFocusSpeed = run.PlayerFocusSpeed;
+    p.BetweenStagesFlag = run.BetweenStagesFlag;
+    p.StageFrame = run.StageFrame;
+    p.PauseState = run.PauseState;
+    p.PauseCursor = run.PauseCursor;
+    p.PauseFade = run.PauseFade;
+    p.GameOverState = run.GameOverState;
+    p.GameOverCursor = run.GameOverCursor;
+    p.GameOverFade = run.GameOverFade;
+    // The stage's fades: the background's cross-fade (stage 7 opens on its closing picture) and the
+    // dimming of stage 3.
+    p.BackgroundFade = run.stage == 7 ? 255 : 100;
+    p.Stage3Dim = 255;
 }
 
 bool StartGameSession() {

@@ -2,6 +2,8 @@
 // the hand-over to the next stage, the ending or the end of a run (also after stage 7's results).
 #include "game/play/shop.h"
 
+#include <iterator>
+
 #include "game/play/digits.h"
 #include "game/play/play.h"
 #include "game/play/state.h"
@@ -64,6 +66,37 @@ void EndRunAtTitle() {
     ResetGameObjects();
 }
 
+// What the screen between stages kept of the stage just cleared goes with it: a playback that
+// starts the next stage from the snapshot has none of it.
+void ForgetStageEnd() {
+    PlayState& p = Play();
+    p.ShopCursor = 0;
+    p.BetweenStagesFlag = 0;
+    p.StageEndMoney = 0;
+}
+
+// A stage reached through the shop starts from just what a playback of the replay starts it from:
+// the values the run carries (the snapshot's and the run's own constants) and everything else fresh,
+// as the run start leaves it. Without this, boss, pop-up and sub-unit values of the stage just left
+// would live on in the recorded run and not in its playback.
+void CarryOnlyTheRun() {
+    // The run's own values; ContinueUsed is not in the snapshot either, but the recorded run still
+    // has to meet the stage 7 gate with it.
+    static constexpr int32_t PlayState::*kCarried[] = {
+        &PlayState::Difficulty,   &PlayState::practiceStage,    &PlayState::noContinue, &PlayState::MoneyEarned,
+        &PlayState::DifficultyFactor, &PlayState::BonusDecay,   &PlayState::ItemBaseValue, &PlayState::GrazeCount,
+        &PlayState::BombFragments, &PlayState::PlayerSpeed,     &PlayState::PlayerFocusSpeed,
+        &PlayState::ContinueUsed, &PlayState::stage,
+    };
+    int32_t carried[std::size(kCarried)];
+    for (size_t i = 0; i < std::size(kCarried); ++i) carried[i] = Play().*kCarried[i];
+    // Every field of the player is the run's, or set again by the stage start.
+    const PlayerState player = Player();
+    ResetPlayState();
+    for (size_t i = 0; i < std::size(kCarried); ++i) Play().*kCarried[i] = carried[i];
+    Player() = player;
+}
+
 // The next-stage row.
 void LeaveShop() {
     PlayState& p = Play();
@@ -71,14 +104,14 @@ void LeaveShop() {
     if (p.practiceStage == 0) {
         const int s = p.stage;
         TakeSnapshot(s, true);
-        p.ShopCursor = 0;
-        p.BetweenStagesFlag = 0;
+        ForgetStageEnd();
         // Stage 7 only for a run without a continue that has gathered at least 300.
         if (s == 6 && (p.ContinueUsed == 1 || p.MoneyEarned < 300)) {
             Shell().SceneNumber = playback ? kSceneTitle : kSceneEnding;
             ResetGameObjects();
         } else {
-            p.stage = s + 1;
+            CarryOnlyTheRun();
+            Play().stage = s + 1;
             StartStage();
         }
     } else if (p.practiceStage == p.stage) {
@@ -90,8 +123,7 @@ void LeaveShop() {
     } else {
         p.stage += 1;
         StartStage();
-        p.ShopCursor = 0;
-        p.BetweenStagesFlag = 0;
+        ForgetStageEnd();
     }
 }
 

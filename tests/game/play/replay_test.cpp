@@ -2,6 +2,7 @@
 // changing every few frames, pauses, bombs, deaths, enemies firing, gives the same play state on
 // every recorded frame; a played-back run ends where its lives ran out.
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -95,16 +96,12 @@ class KeyScript : public gh::Driver {
     std::vector<int> keys_;
 };
 
-// What StartStage does for a run, until the stage loaders come: the ship's place and the free-slot
-// search's start, on both sides of a recording.
+// The test's own starting lives, stocks and money, on both sides of a recording: enough for a
+// minute of stage 1 with the test field's extra fire and the mid-boss's stakes, or one life.
 void StartTestRun(int lives) {
-    Player().x = 32000;
-    Player().y = 40000;
-    Play().lastEnemySlot = 1;
-    Player().powerLevel = 1;
-    Player().shotLevel = 1;
     Player().lives = lives;
-    for (int32_t& stock : Player().weaponStock) stock = 9;
+    for (int32_t& stock : Player().weaponStock) stock = lives;
+    if (lives > 1) Player().money = 200;
 }
 
 struct Recording {
@@ -200,7 +197,7 @@ TEST(ReplayTest, AMinuteOfPlayPlaysBackFrameForFrame) {
     {
         gh::Game game({.draw = false});
         ASSERT_EQ(game.Start(), 0);
-        rec = Record(game, kFrames, 9);
+        rec = Record(game, kFrames, 40);
     }
     ASSERT_EQ(rec.gameOverPass, -1);
     ASSERT_EQ((int)rec.hashes.size(), kFrames);
@@ -212,7 +209,7 @@ TEST(ReplayTest, AMinuteOfPlayPlaysBackFrameForFrame) {
 
     gh::Game game({.draw = false});
     ASSERT_EQ(game.Start(), 0);
-    std::vector<uint64_t> played = PlayBack(game, rec.slotFile, kFrames, 9);
+    std::vector<uint64_t> played = PlayBack(game, rec.slotFile, kFrames, 40);
     ASSERT_EQ(played.size(), rec.hashes.size());
     for (size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], rec.hashes[i]) << "frame " << i;
 }
@@ -238,6 +235,79 @@ TEST(ReplayTest, PlaybackEndsWhereTheLivesRanOut) {
     for (size_t i = 0; i < played.size() && i < rec.hashes.size(); ++i) ASSERT_EQ(played[i], rec.hashes[i]) << i;
     EXPECT_EQ(game.Scene(), 0);
     EXPECT_EQ(Enemy(1).alive, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Leaves the between-stage shop by its next-stage row: Down to the row, then Z.
+class ShopLeaver : public gh::Driver {
+  public:
+    void BeforePass(gh::Game& game) override {
+        if (game.Scene() != 101 || !Play().BetweenStagesFlag) return;
+        std::set<int>& keys = game.DriverKeys();
+        keys.clear();
+        if (Play().ShopCursor != 5)
+            keys.insert(kKeyDown);
+        else if (game.Passes() % 2 == 0)
+            keys.insert(kKeyZ);
+    }
+};
+
+TEST(ReplayTest, PlaybackFromALaterStageFollowsTheRecording) {
+    Recording rec;
+    int32_t snapshotLength = -1;
+    {
+        gh::Game game({.keepPlayerAlive = true, .draw = false});
+        ASSERT_EQ(game.Start(), 0);
+        gh::ScriptedPlayer player;
+        ShopLeaver shop;
+        gh::Watchdog watchdog;
+        game.Add(&player);
+        game.Add(&shop);
+        game.Add(&watchdog);
+        Play().Difficulty = 1;
+        Player().PlayerCharacter = 1;
+        Play().practiceStage = 0;
+        Shell().ReplayPlayback = 0;
+        Shell().SceneNumber = 101;
+        ASSERT_TRUE(StartGameSession());
+        int32_t length = 0;
+        int stage2Frames = 0;
+        for (int pass = 0; pass < 40000 && stage2Frames < 600; ++pass) {
+            ASSERT_TRUE(game.Pass()) << "pass " << pass;
+            if (Recorded(length)) rec.hashes.push_back(game.Hash());
+            if (Play().stage == 2 && !Play().BetweenStagesFlag) ++stage2Frames;
+        }
+        ASSERT_EQ(Play().stage, 2) << "stage 1 was cleared";
+        snapshotLength = ReplayHeaderWord(kHeaderStageLength + 4);
+        std::fclose(Shell().ReplayFile);
+        Shell().ReplayFile = nullptr;
+        SetReplayHeaderWord(kHeaderScore, 1); // reached stage 2
+        rec.slotFile.assign(Shell().ReplayHeaderBuffer, Shell().ReplayHeaderBuffer + kReplayHeaderSize);
+        std::vector<uint8_t> stream = game.ReadFile("replay00.dat");
+        rec.slotFile.insert(rec.slotFile.end(), stream.begin(), stream.end());
+    }
+    ASSERT_GT(snapshotLength, 0);
+
+    gh::Game game({.keepPlayerAlive = true, .draw = false});
+    ASSERT_EQ(game.Start(), 0);
+    game.WriteFile("replay01.dat", rec.slotFile);
+    Shell().ReplayPlayback = 1;
+    Shell().ReplayListRow = 0;
+    Shell().ReplayListPage = 0;
+    Shell().PlaybackStartStage = 2;
+    Shell().SceneNumber = 101;
+    ASSERT_TRUE(StartGameSession());
+    EXPECT_EQ(Play().stage, 2);
+    // The first frame played is the one after the frame in which the shop was left.
+    const size_t first = static_cast<size_t>(snapshotLength + 2) / 2;
+    ASSERT_LT(first, rec.hashes.size());
+    for (size_t i = first; i < rec.hashes.size(); ++i) {
+        ASSERT_TRUE(game.Pass());
+        ASSERT_EQ(game.Hash(), rec.hashes[i]) << "frame " << i << ", " << i - first << " into stage 2";
+    }
 }
 
 } // namespace

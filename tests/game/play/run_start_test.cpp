@@ -96,7 +96,8 @@ TEST_F(RunStartTest, StartingValuesOfStoryAndPracticeRuns) {
         int practice, lives, bombs, stock, money, power, stage, between, stageFrame;
     };
     const Row rows[] = {
-        {0, 5, 2, 2, 10, 0, 1, 0, 0},          {1, 15, 6, 9, 10, 0, 1, 0, 0},
+        // Stage 1's loader starts its frame counter at -230.
+        {0, 5, 2, 2, 10, 0, 1, 0, -230},       {1, 15, 6, 9, 10, 0, 1, 0, -230},
         {2, 15, 6, 9, 90, 100, 1, 1, 1000000}, {4, 15, 6, 9, 300, 180, 3, 1, 1000000},
         {7, 15, 6, 9, 800, 180, 6, 1, 1000000},
     };

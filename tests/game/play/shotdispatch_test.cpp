@@ -387,13 +387,13 @@ TEST_F(ShotDispatch, OrdinarySpreadsGrowWithDifficulty) {
     struct Case {
         int32_t id;
         int bullets[4];
-        int32_t secondAngle[4]; // the first extra bullet, 1/100 rad
+        int32_t secondAngle[4]; // the first extra bullet, 1/100 rad (ids 91 and 96; the others below)
     };
     const Case cases[] = {
         {91, {6, 9, 12, 15}, {157 - 31, 157 - 26, 157 - 20, 157 - 15}},
-        {94, {7, 9, 11, 13}, {-1, -1, -1, -1}},
+        {94, {7, 9, 11, 13}, {}},
         {96, {7, 10, 13, 16}, {157 - 31, 157 - 26, 157 - 20, 157 - 15}},
-        {104, {1, 3, 5, 7}, {-1, 157 - 209, 157 - 125, 157 - 89}},
+        {104, {1, 3, 5, 7}, {}},
     };
     for (const Case& c : cases) {
         for (int d = 1; d <= 4; ++d) {

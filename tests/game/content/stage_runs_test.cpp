@@ -1,0 +1,218 @@
+// Stages 1 to 3 played through the game harness as practice runs, from their start to the stage
+// clear, on every difficulty with both characters: invariants on every frame, and the recorded run
+// played back with the same state hash on every frame.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/play/play.h"
+#include "game/play/state.h"
+#include "game/shell/resources.h"
+#include "game/shell/shell.h"
+#include "game/shell/state.h"
+#include "library/redivuv.h"
+#include "tests/game/harness/harness.h"
+
+namespace {
+
+constexpr int kScenePlay = 101;
+
+// Leaves the between-stage shop by its next-stage row: Down to row 5, then Z pressed anew.
+void ThroughTheShop(gh::Game& game, std::set<int>& keys) {
+    if (Play().BetweenStagesFlag != 1) return;
+    keys.clear();
+    if (Play().ShopCursor != 5) keys.insert(rdv::kKeyDown);
+    else if (game.Passes() % 4 < 2) keys.insert(rdv::kKeyZ);
+}
+
+// Checks every pass of play: slot 0 holds only a boss, no pool ran full, the boss count follows its
+// protocol, the fade stays in range.
+class Invariants : public gh::Driver {
+  public:
+    void AfterPass(gh::Game& game) override {
+        if (game.Scene() != kScenePlay) return;
+        const int type = Enemy(0).BehaviourType;
+        const bool bossType = type == 0 || (type >= 1000 && type <= 1011) || (type >= 10001 && type <= 30010);
+        if (!bossType) game.Fail("slot 0 runs behaviour " + std::to_string(type));
+        const int shown = Shell().ShownHighScore;
+        if (shown == 98700 || shown == 645000 || shown == 77777777)
+            game.Fail("a pool ran full: " + std::to_string(shown) + " at frame " + std::to_string(Play().StageFrame));
+        for (int b = 0; b < kShotBlocks; ++b)
+            if (Block(b).emitter.inUse > 1) game.Fail("block " + std::to_string(b) + " holds a stray in-use byte");
+        if (Play().StageFade < -5 || Play().StageFade > 252) game.Fail("fade " + std::to_string(Play().StageFade));
+        const int count = Play().BossPhaseCount;
+        if (count < 0 || count > Play().BossPhaseCountMax) game.Fail("boss count " + std::to_string(count));
+        if (count != lastCount_) {
+            // Down by one (a phase start or end), up while a boss arrives, 0 after the final step.
+            const bool ok = count == lastCount_ - 1 || count > lastCount_ || count == 0;
+            if (!ok) game.Fail("boss count " + std::to_string(lastCount_) + " -> " + std::to_string(count));
+            lastCount_ = count;
+        }
+    }
+
+  private:
+    int lastCount_ = 0;
+};
+
+// The practice select's start of a recorded run.
+void StartPractice(int stage, int difficulty, int character) {
+    Play().Difficulty = difficulty;
+    Player().PlayerCharacter = character;
+    Play().practiceStage = stage;
+    Shell().ReplayPlayback = 0;
+    StartGameSession();
+    Shell().SceneNumber = kScenePlay;
+}
+
+struct PracticeRun {
+    int stage, difficulty, character;
+};
+
+std::string Name(const testing::TestParamInfo<PracticeRun>& info) {
+    return "Stage" + std::to_string(info.param.stage) + "D" + std::to_string(info.param.difficulty) + "C" +
+           std::to_string(info.param.character);
+}
+
+class StageRun : public testing::TestWithParam<PracticeRun> {};
+
+// The longest phase timer of these stages is 3000 frames; the wait after a phase is 180.
+constexpr int kLongestStill = 3000 + 200;
+
+TEST_P(StageRun, FromItsStartToTheStageClearAndBack) {
+    const PracticeRun run = GetParam();
+    gh::Game game({.keepPlayerAlive = true, .draw = false});
+    ASSERT_EQ(game.Start(), 0);
+    game.Run(2);
+    // The laser kinds without a colour of their own show one of their shape.
+    EXPECT_GE(Res().BulletGraphTable[108], 0);
+    EXPECT_GE(Res().BulletGraphTable[118], 0);
+
+    StartPractice(run.stage, run.difficulty, run.character);
+    gh::ScriptedPlayer player;
+    player.extra = ThroughTheShop;
+    gh::Watchdog watchdog;
+    watchdog.bossPhasePasses = kLongestStill;
+    Invariants invariants;
+    game.Add(&player);
+    game.Add(&watchdog);
+    game.Add(&invariants);
+
+    std::vector<uint64_t> recorded;
+    bool cleared = false, sawMainBoss = false;
+    const bool ended = game.RunUntil(
+        [&] {
+            if (game.Scene() != kScenePlay) return true;
+            recorded.push_back(game.Hash());
+            if (Play().BetweenStagesFlag == 1 && Play().StageFrame >= 100000 && Play().stage == run.stage)
+                cleared = true;
+            if (Play().StageFrame < 100000 && Play().DialogueStep >= 10000) sawMainBoss = true;
+            return false;
+        },
+        60 * 60 * 20);
+    ASSERT_TRUE(ended) << "still playing at stage frame " << Play().StageFrame;
+    ASSERT_FALSE(game.Failed());
+    EXPECT_TRUE(cleared);
+    EXPECT_TRUE(sawMainBoss);
+
+    // The run end wrote the replay; save it into slot 1 and play it back.
+    game.Run(2);
+    Shell().ReplayListRow = 0;
+    Shell().ReplayListPage = 0;
+    SaveReplayFile();
+    ASSERT_TRUE(game.FileExists("replay01.dat"));
+
+    gh::Game* g = &game;
+    Shell().ReplayPlayback = 1;
+    Shell().PlaybackStartStage = run.stage;
+    StartGameSession();
+    Shell().SceneNumber = kScenePlay;
+    size_t frame = 0;
+    bool same = true;
+    g->RunUntil(
+        [&] {
+            if (g->Scene() != kScenePlay) return true;
+            if (frame < recorded.size() && recorded[frame] != g->Hash() && same) {
+                same = false;
+                ADD_FAILURE() << "playback differs from the recording at frame " << frame << " (stage frame "
+                              << Play().StageFrame << ")";
+            }
+            ++frame;
+            return false;
+        },
+        static_cast<int>(recorded.size()) + 600);
+    EXPECT_TRUE(same);
+    EXPECT_GE(frame, recorded.size());
+}
+
+// A run that fires nothing: every phase lasts its whole timer, so the frame of each phase start
+// follows from the text: the entrance's moment, each phase's timer, the 180-frame wait between.
+struct Trace {
+    int stage;
+    std::vector<std::pair<int, int>> starts; // (StageFrame, phase type); type 0: the boss's end
+};
+
+class PhaseTrace : public testing::TestWithParam<Trace> {};
+
+TEST_P(PhaseTrace, EveryPhaseLastsItsTimer) {
+    const Trace trace = GetParam();
+    gh::Game game({.keepPlayerAlive = true, .draw = false});
+    ASSERT_EQ(game.Start(), 0);
+    game.Run(2);
+    StartPractice(trace.stage, 2, 0);
+    gh::ScriptedPlayer player;
+    player.shoot = false;
+    player.extra = ThroughTheShop;
+    gh::Watchdog watchdog;
+    watchdog.bossPhasePasses = kLongestStill;
+    game.Add(&player);
+    game.Add(&watchdog);
+
+    std::vector<std::pair<int, int>> seen;
+    int lastType = 0, lastCount = 0;
+    bool inStage = false; // a practice run from stage 2 on opens in the shop before it
+    game.RunUntil(
+        [&] {
+            if (game.Scene() != kScenePlay) return true;
+            if (Play().StageFrame >= 100000) return inStage;
+            inStage = true;
+            const int type = Enemy(0).BehaviourType, count = Play().BossPhaseCount;
+            if (type > 10000 && type != lastType) seen.emplace_back(Play().StageFrame, type);
+            if (count == 0 && lastCount > 0) seen.emplace_back(Play().StageFrame, 0);
+            lastType = type;
+            lastCount = count;
+            return false;
+        },
+        60 * 60 * 15);
+    EXPECT_EQ(seen, trace.starts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Normal, PhaseTrace,
+    testing::Values(Trace{1,
+                          {{1726, 10001}, {3106, 10002}, {4186, 0}, {4820, 10003}, {6200, 10004}, {7880, 10005},
+                           {9560, 10006}, {11540, 10007}, {13940, 0}}},
+                    Trace{2,
+                          {{1635, 20001}, {3315, 20002}, {4395, 0}, {5400, 20003}, {7380, 20004}, {9360, 20005},
+                           {11340, 20006}, {13320, 20007}, {15300, 20008}, {17700, 0}}},
+                    // The mid-boss's end moves the clock to 19760.
+                    Trace{3,
+                          {{2876, 30001}, {4256, 30002}, {5636, 30003}, {19760, 0}, {22220, 30004}, {23900, 30005},
+                           {26180, 30006}, {28160, 30007}, {30140, 30008}, {32120, 30009}, {34700, 30010},
+                           {37700, 0}}}),
+    [](const testing::TestParamInfo<Trace>& info) { return "Stage" + std::to_string(info.param.stage); });
+
+std::vector<PracticeRun> AllRuns() {
+    std::vector<PracticeRun> runs;
+    for (int stage = 1; stage <= 3; ++stage)
+        for (int d = 1; d <= 4; ++d)
+            for (int c = 0; c <= 1; ++c) runs.push_back({stage, d, c});
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Practice, StageRun, testing::ValuesIn(AllRuns()), Name);
+
+} // namespace
