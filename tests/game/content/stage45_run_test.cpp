@@ -70,7 +70,7 @@ class BossInvariants : public gh::Driver {
 class StageRunTest : public testing::TestWithParam<StageRun> {};
 
 TEST_P(StageRunTest, ClearsTheStageAndPlaysBackTheSame) {
-    if (!std::getenv("SV_STAGE_RUNS")) GTEST_SKIP() << "a stage run; it runs as a test of its own";
+    if (!std::getenv("SV_LONG_RUNS")) GTEST_SKIP() << "a stage run: only in the long-run build";
     const StageRun r = GetParam();
     gh::Game game({.keepPlayerAlive = true, .draw = false});
     ASSERT_EQ(game.Start(), 0);

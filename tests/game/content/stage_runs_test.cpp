@@ -3,6 +3,8 @@
 // played back with the same state hash on every frame.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cstdint>
 #include <set>
 #include <string>
@@ -37,6 +39,7 @@ class StageRun : public testing::TestWithParam<PracticeRun> {};
 constexpr int kLongestStill = 3000 + 200;
 
 TEST_P(StageRun, FromItsStartToTheStageClearAndBack) {
+    if (!std::getenv("SV_LONG_RUNS")) GTEST_SKIP() << "a stage run: only in the long-run build";
     const PracticeRun run = GetParam();
     gh::Game game({.keepPlayerAlive = true, .draw = false});
     ASSERT_EQ(game.Start(), 0);

@@ -13,7 +13,7 @@ foreach(run IN LISTS stage_runs)
     COMMAND ${exe} --gtest_filter=*StageRunTest.*/${run}
     WORKING_DIRECTORY ${work})
   set_tests_properties(${exe}_run_${run} PROPERTIES
-    ENVIRONMENT "SV_STAGE_RUNS=1;${SV_TEST_ENVIRONMENT}"
+    ENVIRONMENT "${SV_TEST_ENVIRONMENT}"
     TIMEOUT 1800)
 endforeach()
 # Whole runs through the game (stages 6 and 7 as practice runs, story runs of both characters recorded
