@@ -1,6 +1,7 @@
-// Fuzz target: replay slots of any bytes go through the slot scan, the header read of the list and
-// a playback start from a stage the input picks, whose frames are then read to past the stream's
-// end. Listed entries and started playbacks must hold only values in their ranges.
+// Fuzz target: replay slots of any bytes go through the slot scan, the header read of the list, the
+// run start's header check and a playback start from a stage the input picks, whose frames are then
+// read by play's frame reader to past the stream's end. Listed entries, started playbacks and the
+// decoded keys must hold only values in their ranges.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,10 +10,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/play/play.h"
 #include "game/play/state.h"
 #include "game/shell/replay.h"
 #include "game/shell/shell.h"
 #include "game/shell/state.h"
+
+// The run start's check of a slot's header (game/play/objects.h, whose names for the header's fields
+// are its own).
+bool ReplayHeaderValid(const uint8_t* header, int startStage);
 
 namespace {
 
@@ -80,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     uint8_t header[kReplayHeaderSize] = {};
     if (ReadReplayHeader(slot, header)) Require(ReplayHeaderUsable(header));
+    if (fileSize >= size_t(kReplayHeaderSize)) (void)ReplayHeaderValid(file, start);
 
     Shell().ReplayListRow = slot % 10;
     Shell().ReplayListPage = slot / 10;
@@ -104,10 +111,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             SkipReplayStream(skip + 2);
         }
         const size_t frames = (fileSize - kReplayHeaderSize - size_t(skip)) / 2 + 4;
+        static const int kPlayKeys[] = {0xC8, 0xD0, 0xCB, 0xCD, 0x2C, 0x2D, 0x2A, 0x2F, 0x2E, 0x1D};
         for (size_t i = 0; i < frames; ++i) {
-            uint8_t a = 0xEE, b = 0xEE;
-            ReadReplayFrameBytes(&a, &b);
-            if (i >= frames - 3) Require(a == 0 && b == 0);
+            // Half the frames through the shell's reader, half through play's decoder.
+            if (i % 2 == 0) {
+                uint8_t a = 0xEE, b = 0xEE;
+                ReadReplayFrameBytes(&a, &b);
+                if (i >= frames - 3) Require(a == 0 && b == 0);
+                continue;
+            }
+            std::memset(Shell().PlayKeyBuffer, 7, sizeof Shell().PlayKeyBuffer);
+            const int32_t before = ReplayHeaderGet(kHeaderStreamLength);
+            ReadReplayFrame();
+            Require(ReplayHeaderGet(kHeaderStreamLength) == before + 2);
+            for (int key : kPlayKeys) Require(Shell().PlayKeyBuffer[key] <= 1);
+            Require(Shell().PlayKeyBuffer[0x36] == 0 && Shell().PlayKeyBuffer[0x9D] == 0);
+            Require(Shell().PlayKeyBuffer[0x1C] == 7);
         }
     } else {
         Require(Shell().ReplayFile == nullptr);

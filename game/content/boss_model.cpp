@@ -1,6 +1,8 @@
 // The common helpers of boss phases and boss shot patterns.
 #include "game/content/boss_model.h"
 
+#include <cassert>
+
 #include "game/play/play.h"
 
 int32_t ByDifficulty(int32_t easy, int32_t normal, int32_t hard, int32_t nightmare) {
@@ -13,6 +15,7 @@ int32_t ByDifficulty(int32_t easy, int32_t normal, int32_t hard, int32_t nightma
 }
 
 void StartShotOn(int32_t& stream, int origin, int32_t kind, int32_t id) {
+    assert(stream >= 0 && stream < kShotBlocks && "a phase's stream wraps before it leaves the table");
     StartBossShot(stream, origin, kind, id);
     stream += 1;
 }
@@ -20,7 +23,9 @@ void StartShotOn(int32_t& stream, int origin, int32_t kind, int32_t id) {
 void StartStreamShot(int32_t kind, int32_t id) { StartShotOn(Play().BossShotStream, 0, kind, id); }
 
 void StartStreamShotAt(int32_t offset, int32_t kind, int32_t id) {
-    StartBossShot(Play().BossShotStream + offset, 0, kind, id);
+    const int32_t block = Play().BossShotStream + offset;
+    assert(block >= 0 && block < kShotBlocks);
+    StartBossShot(block, 0, kind, id);
     Play().BossShotStream += 1;
 }
 

@@ -66,7 +66,7 @@ void ApplyPhaseRow(const PhaseRow& row) {
     if (int32_t y = row.homeY.Now(); y != kKeep) p.BossHomeY = y;
 }
 
-void PlayBossDeathSound() { PlaySoundHandle(Res().soundBossDeath, rdv::kPlayBack, 1); }
+void PlayBossDeathSound() { PlaySoundHandle(Res().BossDeathSound, rdv::kPlayBack, 1); }
 
 void RunBossDeath(const BossDeath& death) {
     PlayState& p = Play();

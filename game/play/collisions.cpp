@@ -117,9 +117,9 @@ void KillEnemy(int slot) {
     DropItemsByCode(slot);
     const int32_t flag = Play().BossKillSoundFlag;
     if (flag == 0 || slot > 2)
-        PlayGameSound(Res().soundEnemyDeath);
+        PlayGameSound(Res().EnemyDeathSound);
     else if (flag == 1)
-        PlayGameSound(Res().soundBossDeath);
+        PlayGameSound(Res().BossDeathSound);
 }
 
 void ShotsAgainstEnemies() {
@@ -237,8 +237,11 @@ void RunBlock(int b) {
         u.counter += 1;
         // A fresh hit clears the screen of every unprotected bullet.
         if (pl.deathTimer >= 201 && pl.deathTimer <= 249 && !u.protectedFlag) u.reserved = 0;
-        DrawBullet(u, true);
+        const bool star = u.kind >= 150 && u.kind <= 189;
+        if (!star) DrawBullet(u, true);
         if (!BulletInsideField(u)) u.reserved = 0;
+        // The stars are drawn, and turn, only while they stay.
+        if (star && u.reserved) DrawBullet(u, true);
         // A bullet released just now still meets the player in this frame.
         TouchPlayer(u);
     }

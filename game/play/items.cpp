@@ -130,7 +130,7 @@ void RunItem(ItemRecord& item) {
         const int64_t dy = static_cast<int64_t>(target ? target->y : 0) - item.y;
         if (!target || dx * dx + dy * dy < 1000000) {
             item.inUse = 0;
-            PlayGameSound(Res().soundBossDeath);
+            PlayGameSound(Res().BossDeathSound);
             return;
         }
         HomeToward(item.x, item.y, target->x, target->y);

@@ -83,8 +83,8 @@ void RunFinalBossDeath(EnemyRecord& e) {
     }
     if (run && c == 100) {
         Shell().ScreenFlashCounter = 8;
-        PlayGameSound(Res().soundBossDeath);
-        PlayGameSound(Res().soundBossDeath);
+        PlayGameSound(Res().BossDeathSound);
+        PlayGameSound(Res().BossDeathSound);
     }
     struct Ring {
         int32_t start;

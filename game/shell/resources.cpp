@@ -78,12 +78,12 @@ const int kCommonImageRowCount = static_cast<int>(std::size(kCommonImageRows)) -
 
 const ResourceRow kCommonSoundRows[] = {
     // --- Play frame, run start, collisions, items, stage step, movement ---
-    {&g_res.soundCancel, "Data/sound/others/cancel.wav"},
     {&g_res.soundLevelKey, "Data/sound/Player/bluechange.wav"},
     {&g_res.soundWeaponKey, "Data/sound/Player/weaponchange.wav"},
+    {&g_res.soundCancel, "Data/sound/others/cancel.wav"},
     {&g_res.soundPlayerDeath, "Data/sound/player/death.wav"},
-    {&g_res.soundEnemyDeath, "Data/sound/enemy/death.wav"},
-    {&g_res.soundBossDeath, "Data/sound/enemy/bossdeath.wav"},
+    {&g_res.EnemyDeathSound, "Data/sound/enemy/death.wav"},
+    {&g_res.BossDeathSound, "Data/sound/enemy/bossdeath.wav"},
     {&g_res.soundBurst, "Data/sound/enemy/burst.wav"},
     {&g_res.soundGraze, "Data/sound/player/graze.wav"},
     {&g_res.soundItem, "Data/sound/Player/item.wav"},
@@ -108,9 +108,6 @@ const ResourceRow kCommonSoundRows[] = {
     {&g_res.breathChargeSound, "Data/sound/enemy/breathC.wav"},
 
     // --- Screens, panel, music, ending ---
-    {&g_res.menuDecideSound, "Data/sound/others/kettei.wav"},
-    {&g_res.menuCancelSound, "Data/sound/others/cancel.wav"},
-    {&g_res.menuMoveSound, "Data/sound/others/move.wav"},
     {&g_res.echoSound, "Data/sound/others/eco.wav"},
     {nullptr, nullptr},
 };
@@ -236,7 +233,6 @@ void LoadMenuPieces() {
 // The large front-end pictures, after the draw settings.
 void LoadMenuPictures() {
     GameResources& res = Res();
-    LoadImage(res.menuPicture, "Data/img/process/Standard.jpg");
     LoadImage(res.titleLogo[0], "Data/img/process/sorvantel1.png");
     LoadImage(res.titleLogo[1], "Data/img/process/sorvantel2.png");
     for (int k = 0; k < 8; ++k) LoadImageNumbered(res.configLabels[k], "Data/img/process/Config%dL.png", k + 1);

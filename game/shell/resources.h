@@ -34,7 +34,7 @@ struct GameResources {
     int gameOverNotes[3];                   // why the run stopped: no lives, no money, neither
     int explosionSmall, explosionRing, explosionLarge;
     int soundCancel, soundLevelKey, soundWeaponKey;
-    int soundPlayerDeath, soundEnemyDeath, soundBossDeath, soundBurst, soundGraze, soundItem;
+    int soundPlayerDeath, soundBurst, soundGraze, soundItem;
     int soundPowerUp, soundLifeUp, soundGetMoney, soundBombUp;
     // The run's character and difficulty pictures, loaded by StartGameSession (not by the tables);
     // the shots, the right panel and the shop's backdrop go into the slots of the shots and the shop.
@@ -66,6 +66,8 @@ struct GameResources {
     int shotSound, bombSound, BossLifeSound, timeCountSound, warningSound, moveSound, decideSound;
 
     // --- Shot blocks and behaviours ---
+    int EnemyDeathSound;                   // an enemy killed, or dying by its own hand
+    int BossDeathSound;                    // a boss part killed, a boss's end
 
     // --- Stages and story ---
     int MessageWindowGraph;                // the dialogue's message window
@@ -74,8 +76,6 @@ struct GameResources {
     // --- Screens, panel, music, ending ---
     int font14, font20, font24;            // size 14 type 0, size 20 type 0, size 24 with an edge
     uint32_t colourRed, colourBlue, colourYellow;
-    int menuPicture;                       // "Standard.jpg", every menu's background
-    int menuMoveSound, menuDecideSound, menuCancelSound;
     int echoSound;                         // loaded, never played, kept out of the effect volume
     int loadingGraph, lifeGraph, levelGraphWhite, levelGraphRed;
     int betGraph[4];                       // "bet1.png".."bet4.png"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "game/play/digits.h"
 #include "game/play/state.h"
 #include "game/shell/resources.h"
 #include "library/redivuv.h"
@@ -30,9 +31,9 @@ void MoveCursorUpDown(int32_t& cursor) {
     }
 }
 
-void PlayMoveSound() { PlaySoundHandle(Res().menuMoveSound, rdv::kPlayBack, 1); }
-void PlayDecideSound() { PlaySoundHandle(Res().menuDecideSound, rdv::kPlayBack, 1); }
-void PlayCancelSound() { PlaySoundHandle(Res().menuCancelSound, rdv::kPlayBack, 1); }
+void PlayMoveSound() { PlaySoundHandle(Res().moveSound, rdv::kPlayBack, 1); }
+void PlayDecideSound() { PlaySoundHandle(Res().decideSound, rdv::kPlayBack, 1); }
+void PlayCancelSound() { PlaySoundHandle(Res().soundCancel, rdv::kPlayBack, 1); }
 
 void CloseOpenReplayFile() {
     ShellState& sh = Shell();
@@ -42,7 +43,7 @@ void CloseOpenReplayFile() {
     Play().PauseState = 0;
 }
 
-void DrawMenuPicture() { DrawGraphAt(0, 0, Res().menuPicture, 0); }
+void DrawMenuPicture() { DrawGraphAt(0, 0, Res().standardGraph, 0); }
 
 int RankingTableIndex(int difficulty, int character) {
     return std::clamp(difficulty - 1, 0, 3) + 4 * (character == 1 ? 1 : 0);
@@ -53,19 +54,9 @@ void DrawGlyph(int x, int y, int cell) {
     DrawGraphAt(x, y, Res().wordList[cell], 1);
 }
 
-namespace {
-
-// Decimal place `place` (0 the units) of a value, taken from its magnitude.
-int DigitAt(int64_t value, int place) {
-    if (value < 0) value = -value;
-    for (int i = 0; i < place; ++i) value /= 10;
-    return static_cast<int>(value % 10);
-}
-
-} // namespace
 
 void DrawGlyphNumber(int x, int y, int step, int64_t value, int digits) {
-    for (int i = 0; i < digits; ++i) DrawGlyph(x + step * i, y, kGlyphDigit0 + DigitAt(value, digits - 1 - i));
+    DrawFixedDigits(Res().wordList + kGlyphDigit0, value, x + step * (digits - 1), y, step, digits);
 }
 
 void DrawGlyphName(int y, const int32_t name[10]) {
@@ -76,8 +67,7 @@ void DrawRowNumber(int y, int number) {
     DrawGlyph(30, y, 13);
     DrawGlyph(46, y, 46);
     DrawGlyph(62, y, 80);
-    if (number >= 10) DrawGlyph(72, y, kGlyphDigit0 + DigitAt(number, 1));
-    DrawGlyph(84, y, kGlyphDigit0 + DigitAt(number, 0));
+    DrawDigits(Res().wordList + kGlyphDigit0, number, 84, y, 12, 1, 2);
 }
 
 void DrawRowScore(int y, int64_t score) {
@@ -107,7 +97,7 @@ void DrawRecordCaption(int y, int value) {
 }
 
 void DrawDigitsRight(const int* set, int rightX, int y, int64_t value, int digits) {
-    for (int i = 0; i < digits; ++i) DrawGraphAt(rightX - 8 * i, y, set[DigitAt(value, i)], 1);
+    DrawFixedDigits(set, value, rightX, y, 8, digits);
 }
 
 void DrawCharacterIcons(int bright) {

@@ -167,4 +167,9 @@ void LoadStage7Resources() {
     LoadStage(7);
     // The last stage allows no continue.
     Play().noContinue = 1;
+    // The second character's two beams are longer here, to reach across the whole screen.
+    if (Player().PlayerCharacter == 1) {
+        ReplaceSlot(Res().PlayerShotGraph[kShot1BeamVertical], "Data/img/shot/player/laser3-2.png");
+        ReplaceSlot(Res().PlayerShotGraph[kShot1BeamHorizontal], "Data/img/shot/player/laser2-2.png");
+    }
 }

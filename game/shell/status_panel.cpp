@@ -50,6 +50,7 @@ void DrawWeaponRows(const PlayerState& player) {
         const int y = 351 + 24 * k;
         const bool current = k == player.weapon;
         const int* set = current ? res.digitsWhite : res.digitsGreen;
+        if (current) DrawGraphAt(495, y - 11, res.weaponIcon[k], 1);
         if (player.upgradeLevel[k] >= 10) {
             DrawDigitsRight(set, 599, y, player.upgradeLevel[k] / 10, 1);
             DrawDigitsRight(set, 606, y, player.upgradeLevel[k], 1);
@@ -143,6 +144,7 @@ void DrawStatusPanel() {
 
     DrawDigitsRight(player.bombs == 6 ? res.digitsRed : res.digitsWhite, 568, 172, player.bombs, 1);
 
+    if (whole) SetDrawBlend(rdv::kBlendAlpha, play.PanelFade);
     DrawDigitsRight(res.digitsWhite, 576, 197, play.BombFragments, 2);
     DrawSlash(588, 196, res.colourWhite);
     DrawDigitsRight(res.digitsWhite, 605, 197, 90, 2);
@@ -150,6 +152,7 @@ void DrawStatusPanel() {
     DrawSlash(588, 221, res.colourWhite);
     DrawDigitsRight(res.digitsWhite, 605, 222, play.BestItemChain, 2);
 
+    if (whole) SetDrawBlend(rdv::kBlendAlpha, play.PanelFade + 100);
     DrawDigitsRight(res.digitsWhite, 600, 245, play.GrazeCount, 5);
     DrawDigitsRight(res.digitsWhite, 584, 269, player.money, player.money >= 1000 ? 4 : 3);
     if (play.MoneyEarned >= 1000)
@@ -157,6 +160,7 @@ void DrawStatusPanel() {
     else
         DrawDigitsRight(res.digitsWhite, 616, 269, play.MoneyEarned, 3);
     DrawSlash(593, 268, res.colourWhite);
+    DrawGraphAt(13, 56, res.difficultyGraph, 1);
     if (whole) SetDrawBlend(rdv::kBlendNone, 0);
 
     DrawWeaponRows(player);

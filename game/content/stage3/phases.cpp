@@ -1,5 +1,7 @@
 // Stage 3's boss phases: the mid-boss's 30001 to 30003 (with its attendants), the main boss's 30004 to
 // 30010 (summons on the stream's slots, a second body part, the edge rain).
+#include <cassert>
+
 #include "game/content/boss_model.h"
 #include "game/content/stage3/stage3.h"
 #include "game/play/play.h"
@@ -25,6 +27,7 @@ void TakeOff(int from, int to) {
 void SummonOnStream(int32_t kind, int32_t type, int32_t x, int32_t y) {
     int32_t& stream = Play().BossShotStream;
     if (stream == 0) stream = 1;
+    assert(stream < kEnemySlots);
     CreateEnemy(kind, stream, type, 0, x, y);
 }
 

@@ -173,7 +173,7 @@ void RunEvent(const DialogueRow& r, bool entered) {
         const int before = p.DialogueFade;
         p.DialogueFade += 4;
         p.DialogueWait = 2000;
-        if (before < 40 && p.DialogueFade >= 40) PlaySoundHandle(Res().soundBossDeath, rdv::kPlayBack, 1);
+        if (before < 40 && p.DialogueFade >= 40) PlaySoundHandle(Res().BossDeathSound, rdv::kPlayBack, 1);
         if (p.DialogueFade >= 401) {
             p.DialogueFade = 300;
             p.DialogueStep += 1;

@@ -53,6 +53,53 @@ TEST(Stage1Phases, ShotSchedules) {
     }
 }
 
+// A phase step at age a with the stream at s, on a table of idle blocks.
+void PhaseStep(void (*phase)(int), int a, int s) {
+    Play().BossPhaseTimer = 1000;
+    Enemy(0).hp = 100;
+    Enemy(0).age = a;
+    Play().BossShotStream = s;
+    phase(0);
+}
+
+TEST(Stage1Phases, VariantIdsFollowTheirBlocks) {
+    // Both ids come from the stream as the step found it: each block runs the variant of its number.
+    for (int s = 0; s <= 20; ++s) {
+        FreshStage(1, 2, 5000);
+        PhaseStep(BossPhase10006, 10, s);
+        EXPECT_EQ(Block(s).emitter.ShotPatternId, 10600 + s % 16) << s;
+        EXPECT_EQ(Block(s + 1).emitter.ShotPatternId, 10600 + (s + 1) % 16) << s;
+        EXPECT_EQ(Play().BossShotStream, s + 2);
+    }
+}
+
+TEST(Stage1Phases, CarrierKindsOnTheirOwnCycles) {
+    // Nightmare: kind 4 every 44 frames from 10, kind 14 every 60 from 20, kind 24 every 120 from 30.
+    struct Case {
+        int age, kind;
+    } cases[] = {{10, 4}, {54, 4}, {98, 4}, {20, 14}, {80, 14}, {30, 24}, {150, 24}};
+    for (const Case& c : cases) {
+        FreshStage(1, 4, 5000);
+        PhaseStep(BossPhase10007, c.age, 5);
+        EXPECT_EQ(Block(5).emitter.ShotPatternId, 10700) << c.age;
+        EXPECT_EQ(Block(5).bullets[1].kind, c.kind) << c.age;
+    }
+}
+
+TEST(Stage1Phases, ABusyBlockLosesTheShotButNotItsPlace) {
+    FreshStage(1, 1, 5000);
+    Block(7).emitter.inUse = 1;
+    Block(7).emitter.ShotPatternId = 55;
+    Block(7).bullets[3].kind = 33;
+    PhaseStep(BossPhase10003, 10, 7);
+    EXPECT_EQ(Block(7).emitter.ShotPatternId, 55);
+    EXPECT_EQ(Block(7).bullets[3].kind, 33);
+    EXPECT_EQ(Play().BossShotStream, 8);
+    PhaseStep(BossPhase10003, 90, 8);
+    EXPECT_EQ(Block(8).emitter.ShotPatternId, 10300);
+    EXPECT_EQ(Block(8).emitter.inUse, 1);
+}
+
 TEST(Stage1Phases, StreamWrapsByItsOwnRule) {
     struct Case {
         void (*phase)(int);

@@ -76,6 +76,18 @@ TEST(Stage2Script, MusicAndFade) {
     EXPECT_EQ(Play().StageFade, -3);
 }
 
+TEST(Stage2Waves, GatedFramesAreLostWhileABossIsCounted) {
+    for (int count : {0, 4, -1}) {
+        FreshStage(2, 2, 2560, count);
+        Stage2Script();
+        EXPECT_EQ(Enemy(1).alive, count <= 0 ? 1 : 0) << count;
+        // Outside the gate the frame runs whatever the count.
+        FreshStage(2, 2, 1350, count);
+        Stage2Script();
+        EXPECT_EQ(Enemy(1).alive, 1) << count;
+    }
+}
+
 TEST(Stage2Waves, RowsTypedFromTheList) {
     struct Spawn {
         int kind, type, drop, x, y;

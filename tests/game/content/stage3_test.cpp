@@ -229,6 +229,52 @@ TEST(Stage3Phases, StreamRules) {
     }
 }
 
+TEST(Stage3Phases, AttendantsStandInTheirSlots) {
+    for (int d : {1, 3}) {
+        FreshStage(3, d, 2900);
+        Play().BossPhaseTimer = 1200;
+        Enemy(0).hp = 100;
+        for (int i = 1; i <= 9; ++i) Enemy(i).alive = 1; // the attendant pairs of the waves
+        Enemy(0).age = 1;
+        BossPhase30002(0);
+        std::vector<int> alive;
+        for (int i = 1; i < 50; ++i)
+            if (Enemy(i).alive) alive.push_back(i);
+        EXPECT_EQ(alive, d > 2 ? (std::vector<int>{1, 2, 11, 12, 21, 22, 31, 32}) : (std::vector<int>{1, 2, 11, 12}));
+        if (d > 2) {
+            EXPECT_EQ(Enemy(21).x, 46000);
+            EXPECT_EQ(Enemy(32).x, 18000);
+            EXPECT_EQ(Enemy(32).itemDrop, 2);
+        }
+        Enemy(0).age = 1;
+        BossPhase30003(0);
+        alive.clear();
+        for (int i = 1; i < 50; ++i)
+            if (Enemy(i).alive) alive.push_back(i);
+        EXPECT_EQ(alive, d > 2 ? (std::vector<int>{1, 11}) : (std::vector<int>{1}));
+        EXPECT_EQ(Enemy(1).BehaviourType, 28);
+    }
+}
+
+TEST(Stage3Phases, SummonPositionsTakeCsRemainders) {
+    // With a + py + px positive the remainder of its negation is 0 or negative: y = 440 + r lies in
+    // 41..440 (a floored remainder would put it below the screen).
+    FreshStage(3, 2, 22300);
+    Play().BossPhaseTimer = 1000;
+    Enemy(0).hp = 100;
+    Player().x = 30050, Player().y = 40000, Player().score = 7000;
+    Enemy(0).age = 121;
+    Play().BossShotStream = 5;
+    BossPhase30004(0);
+    const EnemyRecord& e = Enemy(5);
+    EXPECT_EQ(e.alive, 1);
+    EXPECT_EQ(e.BehaviourType, 40);
+    // x = (7000 / 70 + 22300) mod 380 + 130; y = 440 + (-(121 + 40000 + 30050)) mod 400.
+    EXPECT_EQ(e.x, ((100 + 22300) % 380 + 130) * 100);
+    EXPECT_EQ(e.y, (440 - 171) * 100);
+    EXPECT_EQ(Play().BossShotStream, 6);
+}
+
 TEST(Stage3Phases, SummonsNeverTakeTheBossSlot) {
     // Over a whole 30004 on Nightmare the stream stays below 96 and a summon never names slot 0.
     FreshStage(3, 4, 22300);

@@ -10,6 +10,7 @@
 #include "game/content/content.h"
 #include "game/content/stage1/stage1.h"
 #include "game/content/stage_script.h"
+#include "game/play/play.h"
 #include "game/play/state.h"
 #include "tests/game/content/stage_fixture.h"
 
@@ -274,6 +275,53 @@ TEST(StageEvents, MidBossArrivalAndDialogue) {
     EXPECT_EQ(Play().BossPlateFirst, 2);
     EXPECT_EQ(Play().BossPlateBase, 2);
     EXPECT_EQ(Play().BossPlateEnd, 7);
+}
+
+TEST(StageWaves, SpawnsOfAFrameTakeFreeSlotsInTableOrder) {
+    SetUpStage1(2, 1350, 0);
+    Enemy(1).alive = 1; // a slot in use is passed over
+    Stage1Script();
+    const int slots[] = {2, 3, 4, 5, 6, 7, 8, 9};
+    const int types[] = {6, 6, 6, 6, 7, 7, 7, 7};
+    const int xs[] = {220, 180, 140, 100, 540, 500, 460, 420};
+    for (int i = 0; i < 8; ++i) {
+        const EnemyRecord& e = Enemy(slots[i]);
+        EXPECT_EQ(e.alive, 1);
+        EXPECT_EQ(e.BehaviourType, types[i]);
+        EXPECT_EQ(e.x, xs[i] * 100);
+        EXPECT_EQ(e.y, 0);
+    }
+    EXPECT_EQ(Enemy(10).alive, 0);
+}
+
+TEST(StageBossFans, ItemsFallWhereTheBodyStood) {
+    SetUpStage1(2, 2500, 1);
+    Stage1Script();
+    // Mid-boss: lowered 40 px from (320, 100), rows of 1, 2, 3 upward; the fifth has code 10.
+    const int expected[6][3] = {{32000, 14000, 7}, {33000, 12000, 7}, {31000, 12000, 7},
+                                {34000, 10000, 7}, {32000, 10000, 10}, {30000, 10000, 7}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Item(i).inUse, 1);
+        EXPECT_EQ(Item(i).x, expected[i][0]) << i;
+        EXPECT_EQ(Item(i).y, expected[i][1]) << i;
+        EXPECT_EQ(Item(i).ItemKind, expected[i][2]) << i;
+    }
+    EXPECT_EQ(Item(6).inUse, 0);
+}
+
+TEST(StageBossBlock, PausedFramesDoNotFillTheCount) {
+    // The gauge fill's last step comes once, even when the game is paused on that frame: else the
+    // count would end even (no phase would start) or above the stage's maximum.
+    SetUpStage1(2, 4819, 10);
+    Play().BossArrivalFrame = 4820;
+    Play().BossPhaseCountMax = 11;
+    Play().DialogueStep = 10000;
+    Play().PauseState = 2;
+    for (int i = 0; i < 5; ++i) RunStageOverlays();
+    EXPECT_EQ(Play().BossPhaseCount, 10);
+    Play().PauseState = 0;
+    RunStageOverlays();
+    EXPECT_EQ(Play().BossPhaseCount, 11);
 }
 
 TEST(StageContentLookup, FindsPhasesAndPatternsByNumber) {

@@ -263,7 +263,7 @@ bool WritePngFile(const std::string& path, const uint32_t* pixels, int width, in
 }
 
 void ScriptedPlayer::BeforePass(Game& game) {
-    if (game.Scene() != 101) return;
+    if (game.Scene() != playScene) return;
     std::set<int>& keys = game.DriverKeys();
     if (shoot) keys.insert(rdv::kKeyZ);
     if (sweep) {
@@ -278,7 +278,7 @@ void ScriptedPlayer::BeforePass(Game& game) {
 }
 
 void Watchdog::AfterPass(Game& game) {
-    if (game.Scene() != 101) {
+    if (game.Scene() != playScene) {
         bossStill_ = dialogueStill_ = 0;
         lastBossCount_ = lastDialogueStep_ = -1;
         return;
@@ -299,7 +299,7 @@ void Watchdog::AfterPass(Game& game) {
                   " passes (stage " + std::to_string(Play().stage) + ")");
 }
 
-void HashRecorder::BeforePass(Game& game) { inPlay_ = game.Scene() == 101; }
+void HashRecorder::BeforePass(Game& game) { inPlay_ = game.Scene() == playScene; }
 
 void HashRecorder::AfterPass(Game&) {
     FILE* f = Shell().ReplayFile;

@@ -154,6 +154,7 @@ class ScriptedPlayer : public Driver {
     bool shoot = true;
     bool sweep = true;
     bool ctrlThroughDialogue = true;
+    int playScene = 101;                    // the scene it plays in
     int leftEdge = 8000, rightEdge = 40000; // ship x in 1/100 px where the sweep turns
     // Called after the player's own choice, to add or remove keys for the pass.
     std::function<void(Game&, std::set<int>&)> extra;
@@ -169,6 +170,7 @@ class Watchdog : public Driver {
   public:
     int bossPhasePasses = 7200;
     int dialoguePasses = 1800;
+    int playScene = 101;
     void AfterPass(Game& game) override;
 
   private:
@@ -182,6 +184,7 @@ class Watchdog : public Driver {
 class HashRecorder : public Driver {
   public:
     std::map<long, uint64_t> hashes;
+    int playScene = 101;
     void BeforePass(Game& game) override;
     void AfterPass(Game& game) override;
 

@@ -2,6 +2,7 @@
 // changing every few frames, pauses, bombs, deaths, enemies firing, gives the same play state on
 // every recorded frame; a played-back run ends where its lives ran out.
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -95,16 +96,12 @@ class KeyScript : public gh::Driver {
     std::vector<int> keys_;
 };
 
-// What StartStage does for a run, until the stage loaders come: the ship's place and the free-slot
-// search's start, on both sides of a recording.
+// The test's own starting lives, stocks and money, on both sides of a recording: enough for a
+// minute of stage 1 with the test field's extra fire and the mid-boss's stakes, or one life.
 void StartTestRun(int lives) {
-    Player().x = 32000;
-    Player().y = 40000;
-    Play().lastEnemySlot = 1;
-    Player().powerLevel = 1;
-    Player().shotLevel = 1;
     Player().lives = lives;
-    for (int32_t& stock : Player().weaponStock) stock = 9;
+    for (int32_t& stock : Player().weaponStock) stock = lives;
+    if (lives > 1) Player().money = 200;
 }
 
 struct Recording {
@@ -121,18 +118,36 @@ bool Recorded(int32_t& length) {
     return grew;
 }
 
+// A recorded story run starts as the difficulty select starts it.
+void StartRecording(int difficulty, int character) {
+    Play().Difficulty = difficulty;
+    Player().PlayerCharacter = character;
+    Play().practiceStage = 0;
+    Shell().ReplayPlayback = 0;
+    Shell().SceneNumber = 101;
+    EXPECT_TRUE(StartGameSession());
+}
+
+// The run's end as the shell saves it: the header (with the last stage reached), then the stream
+// written so far.
+std::vector<uint8_t> SaveSlot(const gh::Game& game, int lastStage) {
+    std::fclose(Shell().ReplayFile);
+    Shell().ReplayFile = nullptr;
+    SetReplayHeaderWord(kHeaderScore, lastStage - 1);
+    std::vector<uint8_t> slot(Shell().ReplayHeaderBuffer, Shell().ReplayHeaderBuffer + kReplayHeaderSize);
+    std::vector<uint8_t> stream = game.ReadFile("replay00.dat");
+    EXPECT_EQ(static_cast<int32_t>(stream.size()), ReplayHeaderWord(kHeaderStreamLength));
+    slot.insert(slot.end(), stream.begin(), stream.end());
+    return slot;
+}
+
 Recording Record(gh::Game& game, int frames, int lives) {
     Recording rec;
     TestField field;
     KeyScript keys;
     game.Add(&field);
     game.Add(&keys);
-    Play().Difficulty = 2;
-    Player().PlayerCharacter = 0;
-    Play().practiceStage = 0;
-    Shell().ReplayPlayback = 0;
-    Shell().SceneNumber = 101;
-    EXPECT_TRUE(StartGameSession());
+    StartRecording(2, 0);
     StartTestRun(lives);
     int32_t length = 0;
     int lastLives = Player().lives, lastBombs = Player().bombs;
@@ -158,27 +173,26 @@ Recording Record(gh::Game& game, int frames, int lives) {
     }
     rec.kills = Player().score;
     rec.grazes = Play().GrazeCount;
-    // The run's end as the shell saves it: the header, then the stream written so far.
-    std::fclose(Shell().ReplayFile);
-    Shell().ReplayFile = nullptr;
-    SetReplayHeaderWord(kHeaderScore, 0); // the last stage reached, less one
-    rec.slotFile.assign(Shell().ReplayHeaderBuffer, Shell().ReplayHeaderBuffer + kReplayHeaderSize);
-    std::vector<uint8_t> stream = game.ReadFile("replay00.dat");
-    rec.slotFile.insert(rec.slotFile.end(), stream.begin(), stream.end());
-    EXPECT_EQ(stream.size(), rec.hashes.size() * 2);
+    EXPECT_EQ(ReplayHeaderWord(kHeaderStreamLength), static_cast<int32_t>(rec.hashes.size() * 2));
+    rec.slotFile = SaveSlot(game, 1);
     return rec;
 }
 
 // Plays slot 1 back; the hash after each played frame, up to `frames` or the end of the run.
-std::vector<uint64_t> PlayBack(gh::Game& game, const std::vector<uint8_t>& slotFile, int frames, int lives,
-                               int* endScenePass = nullptr) {
+// A playback of slot 1 from a stage, as the replay list starts it.
+void StartPlayback(gh::Game& game, const std::vector<uint8_t>& slotFile, int startStage) {
     game.WriteFile("replay01.dat", slotFile);
     Shell().ReplayPlayback = 1;
     Shell().ReplayListRow = 0;
     Shell().ReplayListPage = 0;
-    Shell().PlaybackStartStage = 1;
+    Shell().PlaybackStartStage = startStage;
     Shell().SceneNumber = 101;
     EXPECT_TRUE(StartGameSession());
+}
+
+std::vector<uint64_t> PlayBack(gh::Game& game, const std::vector<uint8_t>& slotFile, int frames, int lives,
+                               int* endScenePass = nullptr) {
+    StartPlayback(game, slotFile, 1);
     StartTestRun(lives);
     TestField field;
     game.Add(&field);
@@ -200,7 +214,7 @@ TEST(ReplayTest, AMinuteOfPlayPlaysBackFrameForFrame) {
     {
         gh::Game game({.draw = false});
         ASSERT_EQ(game.Start(), 0);
-        rec = Record(game, kFrames, 9);
+        rec = Record(game, kFrames, 40);
     }
     ASSERT_EQ(rec.gameOverPass, -1);
     ASSERT_EQ((int)rec.hashes.size(), kFrames);
@@ -212,7 +226,7 @@ TEST(ReplayTest, AMinuteOfPlayPlaysBackFrameForFrame) {
 
     gh::Game game({.draw = false});
     ASSERT_EQ(game.Start(), 0);
-    std::vector<uint64_t> played = PlayBack(game, rec.slotFile, kFrames, 9);
+    std::vector<uint64_t> played = PlayBack(game, rec.slotFile, kFrames, 40);
     ASSERT_EQ(played.size(), rec.hashes.size());
     for (size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], rec.hashes[i]) << "frame " << i;
 }
@@ -238,6 +252,63 @@ TEST(ReplayTest, PlaybackEndsWhereTheLivesRanOut) {
     for (size_t i = 0; i < played.size() && i < rec.hashes.size(); ++i) ASSERT_EQ(played[i], rec.hashes[i]) << i;
     EXPECT_EQ(game.Scene(), 0);
     EXPECT_EQ(Enemy(1).alive, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Leaves the between-stage shop by its next-stage row: Down to the row, then Z.
+class ShopLeaver : public gh::Driver {
+  public:
+    void BeforePass(gh::Game& game) override {
+        if (game.Scene() != 101 || !Play().BetweenStagesFlag) return;
+        std::set<int>& keys = game.DriverKeys();
+        keys.clear();
+        if (Play().ShopCursor != 5)
+            keys.insert(kKeyDown);
+        else if (game.Passes() % 2 == 0)
+            keys.insert(kKeyZ);
+    }
+};
+
+TEST(ReplayTest, PlaybackFromALaterStageFollowsTheRecording) {
+    Recording rec;
+    int32_t snapshotLength = -1;
+    {
+        gh::Game game({.keepPlayerAlive = true, .draw = false});
+        ASSERT_EQ(game.Start(), 0);
+        gh::ScriptedPlayer player;
+        ShopLeaver shop;
+        gh::Watchdog watchdog;
+        game.Add(&player);
+        game.Add(&shop);
+        game.Add(&watchdog);
+        StartRecording(1, 1);
+        int32_t length = 0;
+        int stage2Frames = 0;
+        for (int pass = 0; pass < 40000 && stage2Frames < 600; ++pass) {
+            ASSERT_TRUE(game.Pass()) << "pass " << pass;
+            if (Recorded(length)) rec.hashes.push_back(game.Hash());
+            if (Play().stage == 2 && !Play().BetweenStagesFlag) ++stage2Frames;
+        }
+        ASSERT_EQ(Play().stage, 2) << "stage 1 was cleared";
+        snapshotLength = ReplayHeaderWord(HeaderByStage(kHeaderStageStreamLength, 1));
+        rec.slotFile = SaveSlot(game, 2);
+    }
+    ASSERT_GT(snapshotLength, 0);
+
+    gh::Game game({.keepPlayerAlive = true, .draw = false});
+    ASSERT_EQ(game.Start(), 0);
+    StartPlayback(game, rec.slotFile, 2);
+    EXPECT_EQ(Play().stage, 2);
+    // The first frame played is the one after the frame in which the shop was left.
+    const size_t first = static_cast<size_t>(snapshotLength + 2) / 2;
+    ASSERT_LT(first, rec.hashes.size());
+    for (size_t i = first; i < rec.hashes.size(); ++i) {
+        ASSERT_TRUE(game.Pass());
+        ASSERT_EQ(game.Hash(), rec.hashes[i]) << "frame " << i << ", " << i - first << " into stage 2";
+    }
 }
 
 } // namespace

@@ -90,7 +90,7 @@ TEST_F(Config, ChangesAreKeptInTheScoreFileAcrossARestart) {
     EXPECT_EQ(ScoreFile().soundEffectVolume, 6);
     EXPECT_EQ(ScoreFile().startingLevel, 5);
     // The effects play at level 6's volume from the start, the music at 7 × 25.
-    EXPECT_EQ(HandleVolume(Res().menuMoveSound), Hundredths(50));
+    EXPECT_EQ(HandleVolume(Res().moveSound), Hundredths(50));
     EXPECT_EQ(HandleVolume(Res().bgm[0]), Hundredths(175));
 }
 
@@ -144,7 +144,7 @@ TEST_F(Config, TheDefaultsRowSetsTheEffectsToFive) {
     EXPECT_EQ(ScoreFile().startingLevel, 3);
     EXPECT_EQ(ScoreFile().colourDepth, 32);
     EXPECT_EQ(ScoreFile().windowMode, 0);
-    EXPECT_EQ(HandleVolume(Res().menuDecideSound), Hundredths(40));
+    EXPECT_EQ(HandleVolume(Res().decideSound), Hundredths(40));
     EXPECT_EQ(game.Scene(), 20);
 }
 

@@ -37,12 +37,15 @@ TEST(Harness, GivesEachGameAFreshFolderWithTheData) {
     EXPECT_FALSE(packed.FileExists("score.dat"));
 }
 
+// The drivers play in scene 4, which runs nothing: play's values stay as the test sets them.
+constexpr int kStandInPlay = 4;
+
 class HarnessPlay : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(game.Start(), 0);
-        // A scene that runs nothing, with play's values as the test sets them.
-        Shell().SceneNumber = 4;
+        Shell().SceneNumber = 7; // another scene that runs nothing
+        player.playScene = kStandInPlay;
         game.Add(&player);
     }
     bool Held(int key) const { return Shell().LiveKeyBuffer[key] != 0; }
@@ -55,7 +58,7 @@ TEST_F(HarnessPlay, TheScriptedPlayerShootsSweepsAndHoldsCtrlThroughDialogue) {
     game.Run(1);
     EXPECT_FALSE(Held(kKeyZ));
 
-    Shell().SceneNumber = 101; // play's frame itself is not needed for the keys
+    Shell().SceneNumber = kStandInPlay;
     Player().x = 20000;
     game.Run(1);
     EXPECT_TRUE(Held(kKeyZ));
@@ -97,8 +100,9 @@ TEST_F(HarnessPlay, TheWatchdogFailsARunThatStandsStill) {
     gh::Watchdog watchdog;
     watchdog.bossPhasePasses = 20;
     watchdog.dialoguePasses = 10;
+    watchdog.playScene = kStandInPlay;
     game.Add(&watchdog);
-    Shell().SceneNumber = 101;
+    Shell().SceneNumber = kStandInPlay;
     // Changing values, and a count of 0 outside a boss, keep it quiet.
     for (int i = 0; i < 30; ++i) {
         Play().BossPhaseCount = i % 2 ? 3 : 4;
@@ -117,8 +121,9 @@ TEST_F(HarnessPlay, TheWatchdogFailsARunThatStandsStill) {
 TEST_F(HarnessPlay, TheWatchdogWatchesTheBossPhaseCount) {
     gh::Watchdog watchdog;
     watchdog.bossPhasePasses = 20;
+    watchdog.playScene = kStandInPlay;
     game.Add(&watchdog);
-    Shell().SceneNumber = 101;
+    Shell().SceneNumber = kStandInPlay;
     Play().BossPhaseCount = 5;
     int passes = 0;
     EXPECT_NONFATAL_FAILURE(passes = game.Run(100), "BossPhaseCount stood at 5");
@@ -144,12 +149,12 @@ TEST(Harness, RunsWithoutDrawing) {
     }
 }
 
-// Stands in for play's frame: each pass of scene 101 records (or plays back) one frame and moves the
+// Stands in for play's frame: each pass of its scene records (or plays back) one frame and moves the
 // state by the frame's keys.
 class FakePlayFrame : public gh::Driver {
   public:
     void BeforePass(gh::Game& game) override {
-        if (game.Scene() != 101) return;
+        if (game.Scene() != kStandInPlay) return;
         uint8_t a = 0, b = 0;
         if (Shell().ReplayPlayback) {
             ReadReplayFrameBytes(&a, &b);
@@ -170,13 +175,14 @@ TEST(Harness, TheHashRecorderMatchesARecordingWithItsPlaybackFrameByFrame) {
     ASSERT_EQ(game.Start(), 0);
     FakePlayFrame play;
     gh::HashRecorder recorded;
+    recorded.playScene = kStandInPlay;
     game.Add(&play);
     game.Add(&recorded);
     Play().Difficulty = 2;
     OpenReplayRecording();
-    Shell().SceneNumber = 101;
+    Shell().SceneNumber = kStandInPlay;
     game.Run(50);
-    Shell().SceneNumber = 4; // a pass outside play moves nothing
+    Shell().SceneNumber = 7; // a pass outside play moves nothing
     game.Run(3);
     FinishReplayRecording();
     Shell().ReplayListRow = 2;
@@ -190,6 +196,7 @@ TEST(Harness, TheHashRecorderMatchesARecordingWithItsPlaybackFrameByFrame) {
         std::filesystem::copy_file(game.PathOf("replay03.dat"), watch.PathOf("replay03.dat"));
         FakePlayFrame replay;
         gh::HashRecorder played;
+        played.playScene = kStandInPlay;
         watch.Add(&replay);
         watch.Add(&played);
         Shell().ReplayPlayback = 1;
@@ -197,7 +204,7 @@ TEST(Harness, TheHashRecorderMatchesARecordingWithItsPlaybackFrameByFrame) {
         Shell().PlaybackStartStage = 1;
         ASSERT_EQ(OpenReplayPlayback(), 0);
         Play().Difficulty = ReplayHeaderGet(kHeaderDifficulty); // as the run start takes it
-        Shell().SceneNumber = 101;
+        Shell().SceneNumber = kStandInPlay;
         watch.Run(20);
         if (diverge) Player().x += 1;
         watch.Run(30);

@@ -92,7 +92,9 @@ TEST_F(Resources, TheCommonResourcesLoadWithNoFailure) {
     for (int i = 0; i < kCommonSoundRowCount; ++i) EXPECT_NE(*kCommonSoundRows[i].handle, -1) << kCommonSoundRows[i].path;
     for (int kind = 0; kind < 192; ++kind) {
         char path[96];
-        const bool hasFile = kind >= 190 || BulletKindFile(kind, path, sizeof path);
+        bool hasFile = kind >= 190 || BulletKindFile(kind, path, sizeof path);
+        // Kinds that a stage shows with another kind's picture have a row of their own.
+        for (int i = 0; i < kCommonImageRowCount; ++i) hasFile = hasFile || kCommonImageRows[i].handle == &res.BulletGraphTable[kind];
         EXPECT_EQ(res.BulletGraphTable[kind] != -1, hasFile) << "bullet kind " << kind;
     }
     EXPECT_EQ(res.BulletGraphTable[8], -1);
@@ -109,7 +111,7 @@ TEST_F(Resources, TheCommonResourcesLoadWithNoFailure) {
     for (int h : {res.font14, res.font18, res.font20, res.font24}) EXPECT_NE(h, -1);
     // The front end's own pictures: every slot of its section.
     const int* slots = reinterpret_cast<const int*>(&res);
-    const size_t first = offsetof(GameResources, menuPicture) / sizeof(int);
+    const size_t first = offsetof(GameResources, echoSound) / sizeof(int);
     const size_t last = offsetof(GameResources, characterPortraits) / sizeof(int) + 1;
     for (size_t i = first; i <= last; ++i) EXPECT_NE(slots[i], -1) << "front-end slot " << i - first;
 }
@@ -177,6 +179,12 @@ TEST_F(Resources, EveryStageLoadsForBothCharactersWithNoFailure) {
             for (int i = 1; i <= n.portraits; ++i) EXPECT_NE(res.BossPortraitTable[i], -1);
             for (int j = 0; j < n.plates; ++j) EXPECT_NE(res.StageWeaponGraphTable[j], -1);
             for (int f = 0; f < 3; ++f) EXPECT_NE(res.EnemyGraphTable[20 * 4 + f], -1) << "the boss, frame " << f;
+            EXPECT_EQ(Play().BackgroundFade, stage == 7 ? 255 : 100);
+        }
+        // The second character's long beams of stage 7, in the slots of its run's shots.
+        if (character == 1) {
+            EXPECT_NE(Res().PlayerShotGraph[kShot1BeamVertical], -1);
+            EXPECT_NE(Res().PlayerShotGraph[kShot1BeamHorizontal], -1);
         }
     }
     EXPECT_EQ(Shell().RequestedBgm, 1) << "stage 1 asks for its track";
@@ -187,9 +195,12 @@ TEST_F(Resources, EveryStageLoadsForBothCharactersWithNoFailure) {
 TEST_F(Resources, StagesReplaceTheirPicturesWithoutKeepingOldOnes) {
     ASSERT_EQ(game.Start(), 0);
     game.Run(2);
-    for (int stage = 1; stage <= 7; ++stage) StartStageOf(stage, 0);
-    const int graphs = GetGraphCount();
-    for (int stage = 1; stage <= 7; ++stage) StartStageOf(stage, 1);
+    int graphs = -1;
+    for (int round = 0; round < 2; ++round) {
+        for (int character = 0; character < 2; ++character)
+            for (int stage = 1; stage <= 7; ++stage) StartStageOf(stage, character);
+        if (round == 0) graphs = GetGraphCount();
+    }
     EXPECT_EQ(GetGraphCount(), graphs);
 }
 
@@ -277,6 +288,9 @@ TEST_F(Resources, AStageStartLeavesPlayInItsStartState) {
         play.lastEnemySlot = 55;
         play.wholeScreen = 1;
         play.levelKeyLocked = 1;
+        play.BossGaugeShown = play.WarningFlag = 1;
+        play.PanelFade = play.Stage3Dim = 0;
+        play.DialogueLeftPortrait = 4;
         for (int32_t& c : Shell().menuRepeat) c = 5;
         const int panel = Res().StageLeftPanelGraph;
         play.StageFrame = 1234;
@@ -295,6 +309,12 @@ TEST_F(Resources, AStageStartLeavesPlayInItsStartState) {
         EXPECT_EQ(play.levelKeyLocked, 0);
         EXPECT_EQ(play.BossPlateY, 208);
         EXPECT_EQ(play.PhaseRate, 1);
+        EXPECT_EQ(play.BossGaugeShown, 0);
+        EXPECT_EQ(play.WarningFlag, 0);
+        EXPECT_EQ(play.PanelFade, 255);
+        EXPECT_EQ(play.Stage3Dim, 255);
+        EXPECT_EQ(play.BackgroundFade, 100);
+        EXPECT_EQ(play.DialogueLeftPortrait, -1);
         for (int32_t c : Shell().menuRepeat) EXPECT_EQ(c, 29);
         for (int32_t c : Shell().playRepeat) EXPECT_EQ(c, 29);
         for (const EnemyRecord& e : g_enemies) ASSERT_EQ(e.alive, 0);
