@@ -222,6 +222,9 @@ bool StartGameSession() {
     pl.money = 10;
     p.MoneyEarned = 10;
     sh.CommonStateReady = 0;
+    // The pending replay frame starts empty: keys pressed in the menus were packed into it too, and
+    // they are not the keys of the run's first frame.
+    sh.ReplayByteA = sh.ReplayByteB = 0;
     for (int w = 0; w < 5; ++w) {
         pl.weaponStock[w] = practice ? 9 : (w == 4 ? 1 : 2);
         pl.upgradeLevel[w] = 6;
