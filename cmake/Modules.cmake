@@ -53,6 +53,10 @@ set(SV_TEST_ENVIRONMENT
   ASAN_OPTIONS=detect_leaks=1
   LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp
   UBSAN_OPTIONS=print_stacktrace=1)
+# Whole-stage and whole-game runs skip themselves unless SV_LONG_RUNS is set in their environment.
+if(SV_LONG_RUNS)
+  list(APPEND SV_TEST_ENVIRONMENT SV_LONG_RUNS=1)
+endif()
 
 function(sv_add_test_folder folder)
   set(dir ${PROJECT_SOURCE_DIR}/tests/${folder})

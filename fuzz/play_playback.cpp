@@ -41,45 +41,62 @@ void LeaveFolder() {
     if (chdir(g_home) != 0) abort();
 }
 
-void Check(bool ok) {
-    if (!ok) abort();
-}
+// An invariant that must hold after every frame; the message names it.
+#define CHECK_INVARIANT(cond)                                                                        \
+    do {                                                                                             \
+        if (!(cond)) {                                                                               \
+            std::fprintf(stderr, "invariant broken: %s (stage frame %d)\n", #cond, Play().StageFrame); \
+            abort();                                                                                 \
+        }                                                                                            \
+    } while (0)
+
+// A remainder in 0..n-1 of a clock that may be negative (stages start below frame 0).
+int32_t Wrap(int32_t v, int32_t n) { return ((v % n) + n) % n; }
 
 // A crowded field: enemies enough to fill the table, bullets and drops enough to fill theirs.
 void Crowd() {
     const int32_t sf = Play().StageFrame;
-    if (sf % 3 == 0) CreateEnemy(sf % 2 ? 0 : 27, -1, sf % 5 == 0 ? 67 : 103, sf % 7 == 0 ? 103 : sf % 11, 100 + sf % 440, 20 + sf % 300);
-    for (int i = 1; i < kEnemySlots; i += 1 + sf % 3) {
+    if (Wrap(sf, 3) == 0)
+        CreateEnemy(Wrap(sf, 2) ? 0 : 27, -1, Wrap(sf, 5) == 0 ? 67 : 103, Wrap(sf, 7) == 0 ? 103 : Wrap(sf, 11),
+                    100 + Wrap(sf, 440), 20 + Wrap(sf, 300));
+    for (int i = 1; i < kEnemySlots; i += 1 + Wrap(sf, 3)) {
         if (!Enemy(i).alive) continue;
         ShotBlock& b = Block(i);
         b.emitter.inUse = 1;
         b.emitter.ShotPatternId = -1;
-        BulletRecord& u = b.bullets[(sf * 7 + i) % kBulletsPerBlock];
+        BulletRecord& u = b.bullets[Wrap(sf * 7 + i, kBulletsPerBlock)];
         u.reserved = 1;
         u.grazable = 1;
-        u.kind = (sf + i) % 192;
+        u.kind = Wrap(sf + i, 192);
         u.x = Enemy(i).x;
         u.y = Enemy(i).y;
-        u.protectedFlag = (sf + i) % 13 == 0;
+        u.protectedFlag = Wrap(sf + i, 13) == 0;
     }
-    if (sf % 50 == 0) DropItemAt(20000 + sf % 20000, 10000, sf % 12);
+    if (Wrap(sf, 50) == 0) DropItemAt(20000 + Wrap(sf, 20000), 10000, Wrap(sf, 12));
 }
 
 void CheckInvariants(const ScoreRecord& before) {
     const PlayerState& pl = Player();
     const PlayState& p = Play();
-    Check(pl.weapon >= 0 && pl.weapon <= 4);
-    Check(p.PlayerSpriteFrame >= 0 && p.PlayerSpriteFrame <= 5);
-    Check(p.lastEnemySlot >= 0 && p.lastEnemySlot < kEnemySlots);
-    Check(pl.extends >= 0 && pl.extends <= 9);
-    Check(p.BombFragments >= 0 && p.BombFragments < 90);
-    Check(pl.bombs >= 0 && pl.bombs <= 6);
-    for (const EnemyRecord& e : g_enemies) Check(e.deathSeq >= 0 && e.deathSeq <= 350);
-    for (const ItemRecord& item : g_items) Check(item.inUse == 0 || item.inUse == 1 || item.inUse >= 10000);
-    for (const ShotBlock& b : g_shotBlocks) Check(b.emitter.frame >= 0);
-    // The pool-full markers go to the shown high score only: playback writes nothing into the score
-    // record.
-    Check(std::memcmp(&before, &ScoreFile(), sizeof before) == 0);
+    CHECK_INVARIANT(pl.weapon >= 0 && pl.weapon <= 4);
+    CHECK_INVARIANT(p.PlayerSpriteFrame >= 0 && p.PlayerSpriteFrame <= 5);
+    CHECK_INVARIANT(p.lastEnemySlot >= 0 && p.lastEnemySlot < kEnemySlots);
+    CHECK_INVARIANT(pl.extends >= 0 && pl.extends <= 9);
+    CHECK_INVARIANT(p.BombFragments >= 0 && p.BombFragments < 90);
+    CHECK_INVARIANT(pl.bombs >= 0 && pl.bombs <= 6);
+    for (const EnemyRecord& e : g_enemies) CHECK_INVARIANT(e.deathSeq >= 0 && e.deathSeq <= 350);
+    for (const ItemRecord& item : g_items) CHECK_INVARIANT(item.inUse == 0 || item.inUse == 1 || item.inUse >= 10000);
+    for (const ShotBlock& b : g_shotBlocks) CHECK_INVARIANT(b.emitter.frame >= 0);
+    // The pool-full markers go to the shown high score only; playback enters nothing in the rankings.
+    const ScoreRecord& now = ScoreFile();
+    CHECK_INVARIANT(std::memcmp(before.ranking, now.ranking, sizeof now.ranking) == 0);
+    CHECK_INVARIANT(std::memcmp(before.bestMoneyEarned, now.bestMoneyEarned, sizeof now.bestMoneyEarned) == 0);
+    for (size_t o = 0; o + 4 <= sizeof now; o += 4) {
+        int32_t was, is;
+        std::memcpy(&was, reinterpret_cast<const uint8_t*>(&before) + o, 4);
+        std::memcpy(&is, reinterpret_cast<const uint8_t*>(&now) + o, 4);
+        for (int32_t marker : {98700, 645000, 77777777}) CHECK_INVARIANT(is != marker || was == marker);
+    }
 }
 
 } // namespace
@@ -95,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     put(kHeaderDifficulty, 1 + data[0] % 4);
     put(kHeaderCharacter, data[1] % 2);
     put(kHeaderPracticeStage, data[2] % 8);
-    for (int t = 1; t <= 7; ++t) put(kHeaderLevel + 4 * t, data[3] % 6);
+    for (int t = 1; t <= 7; ++t) put(HeaderByStage(kHeaderLevel, t - 1), data[3] % 6);
     file.insert(file.end(), data + 4, data + size);
     FILE* f = std::fopen("replay01.dat", "wb");
     if (!f) abort();

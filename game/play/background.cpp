@@ -11,12 +11,18 @@ namespace {
 
 constexpr int kFieldX = 145;
 
-int* Layers() { return Res().StageBackgroundGraphs; }
+int* Layers() {
+    return Res().StageBackgroundGraphs;
+}
 
 // Layer y offsets scale the scroll value by a per-stage factor, cut toward zero.
-int32_t Scrolled(double factor) { return Trunc(factor * Play().StageScroll); }
+int32_t Scrolled(double factor) {
+    return Trunc(factor * Play().StageScroll);
+}
 
-void DrawLayer(int layer, int y) { DrawGraphAt(kFieldX, y, Layers()[layer], 1); }
+void DrawLayer(int layer, int y) {
+    DrawGraphAt(kFieldX, y, Layers()[layer], 1);
+}
 
 void DrawLayerBlended(int layer, int y, int alpha) {
     SetDrawBlend(rdv::kBlendAlpha, alpha);
@@ -56,7 +62,8 @@ void AdvanceStageState() {
         }
         if (f >= 11581 && p.BackgroundFade < 255) p.BackgroundFade += 1;
     }
-    if (p.stage == 7 && !p.wholeScreen && p.BackgroundFade >= 1 && p.BackgroundFade <= 254) p.BackgroundFade -= 2;
+    if (p.stage == 7 && !p.wholeScreen && p.BackgroundFade >= 1 && p.BackgroundFade <= 254)
+        p.BackgroundFade -= 2;
     if (p.stage == 3 && f > 20000 && p.DialogueStep == 10000) {
         const int32_t c = p.BossPhaseCount;
         int32_t& v = p.Stage3Dim;
@@ -164,18 +171,35 @@ void DrawStage7() {
 
 void DrawLayers() {
     switch (Play().stage) {
-    case 1: DrawLayer(0, Scrolled(0.64) - 3120); break;
-    case 2: DrawLayer(0, Scrolled(0.5) - 2690); break;
-    case 3: DrawStage3(); break;
-    case 4: DrawStage4(); break;
-    case 5: DrawStage5(); break;
-    case 6: DrawStage6(); break;
-    case 7: DrawStage7(); break;
-    default: break;
+    case 1:
+        DrawLayer(0, Scrolled(0.64) - 3120);
+        break;
+    case 2:
+        DrawLayer(0, Scrolled(0.5) - 2690);
+        break;
+    case 3:
+        DrawStage3();
+        break;
+    case 4:
+        DrawStage4();
+        break;
+    case 5:
+        DrawStage5();
+        break;
+    case 6:
+        DrawStage6();
+        break;
+    case 7:
+        DrawStage7();
+        break;
+    default:
+        break;
     }
 }
 
-bool PlayAdvances() { return Play().PauseState < 2 && Play().GameOverState == 0; }
+bool PlayAdvances() {
+    return Play().PauseState < 2 && Play().GameOverState == 0;
+}
 
 // Collected items show their value, rising 0.3 px a frame until the count reaches 10000.
 void DrawItemPopUps() {
@@ -184,8 +208,8 @@ void DrawItemPopUps() {
         const int64_t value = static_cast<int64_t>(item.shownValue) * 10;
         const bool red = item.ItemKind == 8 || item.ItemKind == 9;
         if (red || item.shownValue > 0)
-            DrawDigits(red ? Res().digitsRed : Res().digitsWhite, value, item.x / 100 + 16, (item.y - 650) / 100, 8,
-                       1, 19);
+            DrawDigits(red ? Res().digitsRed : Res().digitsWhite, value, item.x / 100 + 16,
+                       (item.y - 650) / 100, 8, 1, 19);
         if (PlayAdvances()) {
             item.inUse -= 1;
             item.y -= 30;
@@ -223,8 +247,8 @@ void DrawStageBackground() {
     if (pl.bombTimer > 0) {
         const int t = pl.bombTimer;
         SetDrawBlend(rdv::kBlendAlpha, 2 * t + 105);
-        DrawGraphRotated(pl.x / 100, pl.y / 100, Trunc(30 * Sin((60 - t) * kGamePi / 120)), 1.0, Res().SubUnitGraph, 1,
-                         0);
+        DrawGraphRotated(pl.x / 100, pl.y / 100, Trunc(30 * Sin((60 - t) * kGamePi / 120)), 1.0,
+                         Res().SubUnitGraph, 1, 0);
         SetDrawBlend(rdv::kBlendNone, 0);
     }
     DrawItemPopUps();

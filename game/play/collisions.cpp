@@ -146,7 +146,9 @@ void DeathStep() {
     PlayState& p = Play();
     PlayerState& pl = Player();
     pl.powerPoints = pl.powerPoints - 10 < 0 ? 0 : pl.powerPoints - 10;
-    if (pl.weapon >= 0 && pl.weapon <= 4) pl.weaponStock[pl.weapon] -= 1;
+    // A weapon without stock has none to lose. In play the run has ended by then; a run kept alive
+    // by the seam below goes on, and its snapshots must hold stocks a run can have.
+    if (pl.weapon >= 0 && pl.weapon <= 4 && pl.weaponStock[pl.weapon] > 0) pl.weaponStock[pl.weapon] -= 1;
     // The keep-alive seam of scripted test runs: the death costs no life and never ends the run.
     const bool keepAlive = g_testKeepPlayerAlive != 0;
     if (!keepAlive) pl.lives -= 1;
@@ -235,8 +237,11 @@ void RunBlock(int b) {
         u.counter += 1;
         // A fresh hit clears the screen of every unprotected bullet.
         if (pl.deathTimer >= 201 && pl.deathTimer <= 249 && !u.protectedFlag) u.reserved = 0;
-        DrawBullet(u, true);
+        const bool star = u.kind >= 150 && u.kind <= 189;
+        if (!star) DrawBullet(u, true);
         if (!BulletInsideField(u)) u.reserved = 0;
+        // The stars are drawn, and turn, only while they stay.
+        if (star && u.reserved) DrawBullet(u, true);
         // A bullet released just now still meets the player in this frame.
         TouchPlayer(u);
     }

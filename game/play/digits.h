@@ -7,7 +7,8 @@
 // further digit `step` px to the left. As many digits as the value has, but at least minDigits
 // (leading zeros) and at most maxDigits (the higher digits dropped). Digit k is (v / 10^k) % 10 of
 // v = max(value, 0), so no image outside the ten is ever asked for.
-void DrawDigits(const int* digitSet, int64_t value, int rightX, int y, int step, int minDigits, int maxDigits);
+void DrawDigits(const int* digitSet, int64_t value, int rightX, int y, int step, int minDigits,
+                int maxDigits);
 
 // A fixed count of digits with leading zeros.
 inline void DrawFixedDigits(const int* digitSet, int64_t value, int rightX, int y, int step, int count) {

@@ -54,7 +54,8 @@ void PickAngleInsideBox(int slot, int xMin, int xMax, int yMin, int yMax, int ra
     // The seed comes from the score, the clock and the ship, so equal inputs pick equal angles.
     const int32_t parity = Mod(e.hp, 2);
     if (parity == 0) {
-        p.BossDriftAngle = Mod(WrapAdd(WrapAdd(WrapAdd(scoreTerm, p.StageFrame), Player().y), Player().x), 360);
+        p.BossDriftAngle =
+            Mod(WrapAdd(WrapAdd(WrapAdd(scoreTerm, p.StageFrame), Player().y), Player().x), 360);
     } else if (parity == 1) {
         p.BossDriftAngle =
             -Mod(WrapSub(WrapSub(WrapSub(Player().x, scoreTerm), p.StageFrame), Player().y), 360);

@@ -7,6 +7,7 @@
 #include "game/content/content.h"
 #include "game/play/player_shots.h"
 #include "game/play/state.h"
+#include "game/shell/replay.h"
 
 // --- Gates ---
 // The play clocks run: not paused (PauseState below 2) and not at the game-over menu.
@@ -73,31 +74,9 @@ void DrawEnemy(EnemyRecord& enemy, bool largePass);
 void RunSmallExplosion(EnemyRecord& enemy);
 
 // --- Replay header ---
-// Little-endian int32 words of the in-memory replay header, by byte offset.
+// Words of the in-memory replay header by byte offset (the layout is the shell's, game/shell/replay.h).
 int32_t ReplayHeaderWord(int offset);
 void SetReplayHeaderWord(int offset, int32_t value);
-// Offsets of the by-stage entries.
-constexpr int kHeaderVersion = 0x000;
-constexpr int kHeaderStreamLength = 0x004;
-constexpr int kHeaderDifficulty = 0x030;
-constexpr int kHeaderCharacter = 0x040;
-constexpr int kHeaderPracticeStage = 0x044;
-constexpr int kHeaderScore = 0x048;       // + 4s
-constexpr int kHeaderLives = 0x06C;       // + 4s
-constexpr int kHeaderExtends = 0x08C;
-constexpr int kHeaderPower = 0x0AC;
-constexpr int kHeaderPowerCap = 0x0CC;
-constexpr int kHeaderBombs = 0x0EC;
-constexpr int kHeaderFragments = 0x10C;
-constexpr int kHeaderGraze = 0x12C;
-constexpr int kHeaderMoney = 0x14C;
-constexpr int kHeaderMoneyEarned = 0x16C;
-constexpr int kHeaderLevel = 0x190;       // + 4t, t the stage that starts (1..7)
-constexpr int kHeaderUpgrades = 0x1A0;    // + 20s, five words
-constexpr int kHeaderStocks = 0x240;      // + 20s, five words
-constexpr int kHeaderWeapon = 0x2F0;      // + 4s
-constexpr int kHeaderStageLength = 0x310; // + 4s
-constexpr int kReplayVersion = 20;
 // Whether a replay header read from a slot file may start a playback from `startStage`: its values
-// become indexes, so a damaged file must not reach them.
+// become indexes and counters of the run, so a damaged file must not reach them.
 bool ReplayHeaderValid(const uint8_t* header, int startStage);

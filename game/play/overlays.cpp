@@ -14,12 +14,20 @@ namespace {
 constexpr int kGaugeWidth = 280;
 
 // The clocks of the overlays run only in frames that play advances.
-bool PlayAdvances() { return Play().PauseState < 2 && Play().GameOverState == 0; }
+bool PlayAdvances() {
+    return Play().PauseState < 2 && Play().GameOverState == 0;
+}
 
-void SetAlpha(int alpha) { SetDrawBlend(rdv::kBlendAlpha, alpha); }
-void ResetBlend() { SetDrawBlend(rdv::kBlendNone, 0); }
+void SetAlpha(int alpha) {
+    SetDrawBlend(rdv::kBlendAlpha, alpha);
+}
+void ResetBlend() {
+    SetDrawBlend(rdv::kBlendNone, 0);
+}
 
-const int* BonusDigitRow(int row) { return Res().bonusNumList + 10 * row; }
+const int* BonusDigitRow(int row) {
+    return Res().bonusNumList + 10 * row;
+}
 
 void DrawFrame() {
     const PlayState& p = Play();
@@ -57,8 +65,8 @@ void RunBossArrival() {
     PlayState& p = Play();
     if (!(p.BossArrivalFrame - 120 < p.StageFrame && p.StageFrame < p.BossArrivalFrame)) return;
     p.PhaseStake = Player().level;
-    DrawGraphSourceRect(0, 0, 0, 0, 200, (p.StageFrame - p.BossArrivalFrame + 120) * 5, Res().BossBackgroundGraph, 0,
-                        0);
+    DrawGraphSourceRect(0, 0, 0, 0, 200, (p.StageFrame - p.BossArrivalFrame + 120) * 5,
+                        Res().BossBackgroundGraph, 0, 0);
     const bool clockRan = p.DialogueStep == 0 || p.DialogueStep >= 10000;
     if (!PlayAdvances() || !clockRan) return;
     const int32_t d = p.BossArrivalFrame - p.StageFrame;
@@ -88,7 +96,9 @@ void DrawGauge() {
     DrawGraphSourceRect(150, 39, 0, 0, static_cast<int>(width), 6, Res().gaugeGraph, 1, 0);
 }
 
-int32_t ShrunkHp(int32_t v) { return static_cast<int32_t>(static_cast<int64_t>(v) * 9 / 10 + 1); }
+int32_t ShrunkHp(int32_t v) {
+    return static_cast<int32_t>(static_cast<int64_t>(v) * 9 / 10 + 1);
+}
 
 // The entry banner of the next phase by its rate (1, 2 or 4), sliding in and counting the wait.
 void DrawEntryBanner(int wait) {
@@ -136,7 +146,8 @@ void RunBossDisplay() {
     } else if (p.StakeActive) {
         const int32_t tenth = p.BossPhaseTimerStart / 10;
         if (PlayAdvances() && tenth > 0 && p.BossPhaseTimer % tenth == 0) {
-            for (int slot = 0; slot < 3; ++slot) Enemy(slot).hp = ShrunkHp(Enemy(slot).hp);
+            for (int slot = 0; slot < 3; ++slot)
+                Enemy(slot).hp = ShrunkHp(Enemy(slot).hp);
             p.BossGaugeMax = ShrunkHp(p.BossGaugeMax);
         }
         DrawBonus();
@@ -162,7 +173,8 @@ void RunBossDisplay() {
         if (PlayAdvances()) {
             MoveEnemyToward(0, p.BossHomeX, p.BossHomeY);
             for (int slot = 1; slot <= 2; ++slot)
-                if (p.BossIndicatorFlags[slot]) MoveEnemyToward(slot, p.PartHomeX[slot - 1], p.PartHomeY[slot - 1]);
+                if (p.BossIndicatorFlags[slot])
+                    MoveEnemyToward(slot, p.PartHomeX[slot - 1], p.PartHomeY[slot - 1]);
         }
     }
 }
@@ -220,7 +232,8 @@ void DrawResultLines(int x) {
     DrawFixedDigits(Res().digitsBlue, rate, x, 290, 8, 2);
     // The stage-clear bonus as the stage step pays it, times ten as every score is shown.
     const int64_t kept = p.StageEndMoney, lives = pl.lives, stage = p.stage;
-    const int64_t total = (p.GrazeCount + (kept + (lives + stage) * 10) * 20) * rate * p.DifficultyFactor / 40 * 10;
+    const int64_t total =
+        (p.GrazeCount + (kept + (lives + stage) * 10) * 20) * rate * p.DifficultyFactor / 40 * 10;
     DrawDigits(Res().digitsYellow, total, x, 340, 8, 1, 19);
 }
 

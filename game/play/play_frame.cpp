@@ -7,6 +7,7 @@
 #include "game/play/gamemath.h"
 #include "game/play/objects.h"
 #include "game/play/play.h"
+#include "game/shell/replay.h"
 #include "game/shell/resources.h"
 #include "game/shell/shell.h"
 #include "game/shell/state.h"
@@ -138,10 +139,8 @@ void ClearSoundFlags() {
 
 void RecordFrame() {
     ShellState& sh = Shell();
-    if (sh.ReplayPlayback || Play().PauseState >= 2 || Play().GameOverState != 0 || !sh.ReplayFile) return;
-    std::fputc(sh.ReplayByteA, sh.ReplayFile);
-    std::fputc(sh.ReplayByteB, sh.ReplayFile);
-    SetReplayHeaderWord(kHeaderStreamLength, ReplayHeaderWord(kHeaderStreamLength) + 2);
+    if (sh.ReplayPlayback || Play().PauseState >= 2 || Play().GameOverState != 0) return;
+    AppendReplayFrame(sh.ReplayByteA, sh.ReplayByteB);
 }
 
 // The pause opens when Esc is released, so the frame of the release is still played and recorded.
@@ -386,13 +385,10 @@ void PlaySceneFrame() {
 }
 
 void ReadReplayFrame() {
-    ShellState& sh = Shell();
-    int a = sh.ReplayFile ? std::fgetc(sh.ReplayFile) : EOF;
-    int b = a != EOF ? std::fgetc(sh.ReplayFile) : EOF;
     // Past the end of the stream the run goes on without keys.
-    if (a == EOF || b == EOF) a = b = 0;
-    SetReplayHeaderWord(kHeaderStreamLength, ReplayHeaderWord(kHeaderStreamLength) + 2);
-    uint8_t* keys = sh.PlayKeyBuffer;
+    uint8_t a = 0, b = 0;
+    ReadReplayFrameBytes(&a, &b);
+    uint8_t* keys = Shell().PlayKeyBuffer;
     for (int key : {kKeyUp, kKeyDown, kKeyLeft, kKeyRight, kKeyZ, kKeyX, kKeyLeftShift, kKeyRightShift, kKeyV, kKeyC,
                     kKeyLeftCtrl, kKeyRightCtrl})
         keys[key] = 0;

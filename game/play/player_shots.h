@@ -5,7 +5,9 @@
 #include "game/shell/state.h"
 
 // A play key is held when its byte in the play key buffer is 1.
-inline bool PlayKeyHeld(int code) { return Shell().PlayKeyBuffer[code] == 1; }
+inline bool PlayKeyHeld(int code) {
+    return Shell().PlayKeyBuffer[code] == 1;
+}
 // Either Shift key.
 bool ShiftHeld();
 // Shift held while the game is not over: the slow, narrow form of the weapons.

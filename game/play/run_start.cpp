@@ -6,23 +6,13 @@
 
 #include "game/play/objects.h"
 #include "game/play/play.h"
+#include "game/shell/replay.h"
 #include "game/shell/resources.h"
 #include "game/shell/shell.h"
 #include "game/shell/state.h"
 #include "library/redivuv.h"
 
 namespace {
-
-int32_t WordAt(const uint8_t* header, int offset) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | header[offset + i];
-    return static_cast<int32_t>(v);
-}
-
-void SetWordAt(uint8_t* header, int offset, int32_t value) {
-    auto v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) header[offset + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
@@ -74,111 +64,80 @@ void LoadCharacterPictures(int character) {
     Reload(r.ShopBackdropGraph, character == 0 ? "Data/img/back/backextend.png" : "Data/img/back/backextend2.png");
 }
 
-// Opens the slot file of the replay list's row and page and reads its header; the run starts only
-// from a header that passes the checks. Returns false (nothing kept) otherwise.
+// Opens the slot of the replay list's row and page for a playback: the run starts only from a header
+// that passes the checks. False (no file kept open) otherwise.
 bool OpenPlayback() {
     ShellState& sh = Shell();
-    if (sh.ReplayFile) {
-        std::fclose(sh.ReplayFile);
-        sh.ReplayFile = nullptr;
-    }
-    int slot = sh.ReplayListRow + 10 * sh.ReplayListPage + 1;
-    if (slot < 1 || slot > kReplaySlots) return false;
-    char name[16];
-    std::snprintf(name, sizeof name, "replay%02d.dat", slot);
-    FILE* f = std::fopen(name, "rb");
-    if (!f) return false;
-    uint8_t header[kReplayHeaderSize];
-    bool ok = std::fread(header, 1, sizeof header, f) == sizeof header &&
-              ReplayHeaderValid(header, sh.PlaybackStartStage);
-    if (!ok) {
-        std::fclose(f);
-        return false;
-    }
-    std::memcpy(sh.ReplayHeaderBuffer, header, sizeof header);
-    sh.ReplayFile = f;
-    return true;
+    uint8_t kept[kReplayHeaderSize];
+    std::memcpy(kept, sh.ReplayHeaderBuffer, sizeof kept);
+    if (OpenReplayPlayback() != 0) return false;
+    if (ReplayHeaderValid(sh.ReplayHeaderBuffer, sh.PlaybackStartStage)) return true;
+    // Refused: as if the slot had not been opened.
+    std::fclose(sh.ReplayFile);
+    sh.ReplayFile = nullptr;
+    std::memcpy(sh.ReplayHeaderBuffer, kept, sizeof kept);
+    return false;
 }
 
-void OpenRecording() {
-    ShellState& sh = Shell();
-    ScanReplayFiles();
-    if (sh.ReplayFile) {
-        std::fclose(sh.ReplayFile);
-        sh.ReplayFile = nullptr;
-    }
-    // When the file cannot be made the run is played unrecorded.
-    sh.ReplayFile = std::fopen("replay00.dat", "wb");
-    // A fresh header: what an earlier run left in memory must not reach this run's file.
-    std::memset(sh.ReplayHeaderBuffer, 0, sizeof sh.ReplayHeaderBuffer);
-    SetReplayHeaderWord(kHeaderCharacter, Player().PlayerCharacter);
-    SetReplayHeaderWord(kHeaderDifficulty, Play().Difficulty);
-    SetReplayHeaderWord(kHeaderPracticeStage, Play().practiceStage);
-    SetReplayHeaderWord(kHeaderStreamLength, 0);
-    SetReplayHeaderWord(kHeaderVersion, kReplayVersion);
-}
+// The level entry of the header for the stage that starts.
+int LevelEntry(int stage) { return HeaderByStage(kHeaderLevel, stage - 1); }
 
 // A story playback from stage n >= 2 starts from the snapshot taken when stage n - 1 was left.
 void RestoreSnapshot(int n) {
     PlayState& p = Play();
     PlayerState& pl = Player();
     const int s = n - 1;
-    pl.lives = ReplayHeaderWord(kHeaderLives + 4 * s);
-    pl.score = ReplayHeaderWord(kHeaderScore + 4 * s);
-    pl.powerPoints = ReplayHeaderWord(kHeaderPower + 4 * s);
-    pl.extends = ReplayHeaderWord(kHeaderExtends + 4 * s);
-    pl.bombs = ReplayHeaderWord(kHeaderBombs + 4 * s);
-    pl.powerCap = ReplayHeaderWord(kHeaderPowerCap + 4 * s);
-    p.GrazeCount = ReplayHeaderWord(kHeaderGraze + 4 * s);
-    p.BombFragments = ReplayHeaderWord(kHeaderFragments + 4 * s);
-    p.MoneyEarned = ReplayHeaderWord(kHeaderMoneyEarned + 4 * s);
-    pl.money = ReplayHeaderWord(kHeaderMoney + 4 * s);
+    pl.lives = ReplayHeaderWord(HeaderByStage(kHeaderLives, s));
+    pl.score = ReplayHeaderWord(HeaderByStage(kHeaderScore, s));
+    pl.powerPoints = ReplayHeaderWord(HeaderByStage(kHeaderPowerPoints, s));
+    pl.extends = ReplayHeaderWord(HeaderByStage(kHeaderExtends, s));
+    pl.bombs = ReplayHeaderWord(HeaderByStage(kHeaderBombs, s));
+    pl.powerCap = ReplayHeaderWord(HeaderByStage(kHeaderPowerCap, s));
+    p.GrazeCount = ReplayHeaderWord(HeaderByStage(kHeaderGrazeCount, s));
+    p.BombFragments = ReplayHeaderWord(HeaderByStage(kHeaderBombFragments, s));
+    p.MoneyEarned = ReplayHeaderWord(HeaderByStage(kHeaderMoneyEarned, s));
+    pl.money = ReplayHeaderWord(HeaderByStage(kHeaderMoney, s));
     for (int w = 0; w < 5; ++w) {
-        pl.upgradeLevel[w] = ReplayHeaderWord(kHeaderUpgrades + 20 * s + 4 * w);
-        pl.weaponStock[w] = ReplayHeaderWord(kHeaderStocks + 20 * s + 4 * w);
+        pl.upgradeLevel[w] = ReplayHeaderWord(HeaderRow(kHeaderUpgrades, s, w));
+        pl.weaponStock[w] = ReplayHeaderWord(HeaderRow(kHeaderWeaponStocks, s, w));
     }
-    pl.weapon = ReplayHeaderWord(kHeaderWeapon + 4 * s);
-    int32_t length = ReplayHeaderWord(kHeaderStageLength + 4 * s);
+    pl.weapon = ReplayHeaderWord(HeaderByStage(kHeaderWeapon, s));
+    const int32_t length = ReplayHeaderWord(HeaderByStage(kHeaderStageStreamLength, s));
     SetReplayHeaderWord(kHeaderStreamLength, length);
     // The stored length ends before the frame in which the shop was left; that frame is skipped too.
-    for (int32_t i = 0; i < length + 2; ++i)
-        if (std::fgetc(Shell().ReplayFile) == EOF) break;
+    SkipReplayStream(length + kReplayFrameBytes);
     pl.powerLevel = pl.powerPoints / 20 + 1;
     p.stage = n;
 }
 
 } // namespace
 
-int32_t ReplayHeaderWord(int offset) { return WordAt(Shell().ReplayHeaderBuffer, offset); }
-void SetReplayHeaderWord(int offset, int32_t value) { SetWordAt(Shell().ReplayHeaderBuffer, offset, value); }
+int32_t ReplayHeaderWord(int offset) { return ReplayHeaderGet(offset); }
+void SetReplayHeaderWord(int offset, int32_t value) { ReplayHeaderSet(offset, value); }
 
 bool ReplayHeaderValid(const uint8_t* h, int startStage) {
-    if (WordAt(h, kHeaderVersion) != kReplayVersion) return false;
-    if (WordAt(h, kHeaderStreamLength) < 0) return false;
-    if (!InRange(WordAt(h, kHeaderDifficulty), 1, 4) || !InRange(WordAt(h, kHeaderCharacter), 0, 1)) return false;
-    const int32_t practice = WordAt(h, kHeaderPracticeStage);
-    if (!InRange(practice, 0, 7)) return false;
+    if (!ReplayHeaderUsable(h)) return false;
+    const int32_t practice = HeaderWord(h, kHeaderPracticeStage);
     // The level entry the run starts with.
     const int levelStage = practice != 0 ? practice : startStage;
-    if (!InRange(levelStage, 1, 7) || !InRange(WordAt(h, kHeaderLevel + 4 * levelStage), 0, 5)) return false;
+    if (!InRange(levelStage, 1, 7) || !InRange(HeaderWord(h, LevelEntry(levelStage)), 0, 5)) return false;
     if (practice != 0 || startStage < 2) return true;
 
     // A story playback from a later stage: the stage must have been reached, and the snapshot's values
     // stay inside what a run can hold.
-    const int32_t lastStage = WordAt(h, kHeaderScore) + 1;
+    const int32_t lastStage = HeaderWord(h, kHeaderScore) + 1;
     if (startStage > lastStage + 1) return false;
     const int s = startStage - 1;
-    if (!InRange(WordAt(h, kHeaderWeapon + 4 * s), 0, 4)) return false;
-    if (!InRange(WordAt(h, kHeaderExtends + 4 * s), 0, 9)) return false;
-    if (!InRange(WordAt(h, kHeaderPowerCap + 4 * s), 0, 180)) return false;
-    if (!InRange(WordAt(h, kHeaderPower + 4 * s), 0, WordAt(h, kHeaderPowerCap + 4 * s))) return false;
-    if (!InRange(WordAt(h, kHeaderFragments + 4 * s), 0, 89)) return false;
-    for (int off : {kHeaderLives, kHeaderBombs, kHeaderGraze, kHeaderMoney, kHeaderMoneyEarned})
-        if (WordAt(h, off + 4 * s) < 0) return false;
+    auto at = [&](int base) { return HeaderWord(h, HeaderByStage(base, s)); };
+    if (!InRange(at(kHeaderWeapon), 0, 4) || !InRange(at(kHeaderExtends), 0, 9)) return false;
+    if (!InRange(at(kHeaderPowerCap), 0, 180) || !InRange(at(kHeaderPowerPoints), 0, at(kHeaderPowerCap))) return false;
+    if (!InRange(at(kHeaderBombFragments), 0, 89)) return false;
+    for (int base : {kHeaderLives, kHeaderBombs, kHeaderGrazeCount, kHeaderMoney, kHeaderMoneyEarned})
+        if (at(base) < 0) return false;
+    // (Where the snapshot's frames end in the stream, the opening of the slot has checked.)
     for (int w = 0; w < 5; ++w)
-        if (!InRange(WordAt(h, kHeaderUpgrades + 20 * s + 4 * w), 1, 10)) return false;
-    const int32_t length = WordAt(h, kHeaderStageLength + 4 * s);
-    return length >= 0 && length <= WordAt(h, kHeaderStreamLength) && length % 2 == 0;
+        if (!InRange(HeaderWord(h, HeaderRow(kHeaderUpgrades, s, w)), 1, 10)) return false;
+    return true;
 }
 
 void ResetStagePlayState() {
@@ -233,7 +192,8 @@ bool StartGameSession() {
             sh.SceneNumber = 0;
             return false;
         }
-        OpenRecording();
+        // When "replay00.dat" cannot be made, the run plays on unrecorded.
+        OpenReplayRecording();
     } else {
         if (!OpenPlayback()) {
             // The replay list stays where it is; whatever called us falls back to the title.
@@ -244,7 +204,7 @@ bool StartGameSession() {
         pl.PlayerCharacter = ReplayHeaderWord(kHeaderCharacter);
         p.practiceStage = ReplayHeaderWord(kHeaderPracticeStage);
         int levelStage = p.practiceStage != 0 ? p.practiceStage : sh.PlaybackStartStage;
-        pl.level = ReplayHeaderWord(kHeaderLevel + 4 * levelStage);
+        pl.level = ReplayHeaderWord(LevelEntry(levelStage));
         SetReplayHeaderWord(kHeaderStreamLength, 0);
     }
     const bool practice = p.practiceStage != 0;
@@ -266,6 +226,9 @@ bool StartGameSession() {
     pl.money = 10;
     p.MoneyEarned = 10;
     sh.CommonStateReady = 0;
+    // The pending replay frame starts empty: keys pressed in the menus were packed into it too, and
+    // they are not the keys of the run's first frame.
+    sh.ReplayByteA = sh.ReplayByteB = 0;
     for (int w = 0; w < 5; ++w) {
         pl.weaponStock[w] = practice ? 9 : (w == 4 ? 1 : 2);
         pl.upgradeLevel[w] = 6;
@@ -277,7 +240,7 @@ bool StartGameSession() {
     p.BonusDecay = p.DifficultyFactor * 6 / 10;
 
     if (!playback)
-        for (int t = 1; t <= 7; ++t) SetReplayHeaderWord(kHeaderLevel + 4 * t, pl.level);
+        for (int t = 1; t <= 7; ++t) SetReplayHeaderWord(LevelEntry(t), pl.level);
     if (playback && !practice && sh.PlaybackStartStage >= 2) RestoreSnapshot(sh.PlaybackStartStage);
 
     StartStage();

@@ -16,11 +16,15 @@
 namespace {
 
 constexpr int kSceneTitle = 0, kSceneEnding = 30, kSceneRunEnd = 112;
-constexpr int kSignGlyph = 59;    // the sign of a price that cannot be paid
-constexpr int kDigitGlyphs = 64;  // digit d is glyph 64 + d
+constexpr int kSignGlyph = 59;   // the sign of a price that cannot be paid
+constexpr int kDigitGlyphs = 64; // digit d is glyph 64 + d
 
-bool PlayAdvances() { return Play().PauseState < 2 && Play().GameOverState == 0; }
-bool Pressed(int key) { return Shell().playRepeat[key] == 30; }
+bool PlayAdvances() {
+    return Play().PauseState < 2 && Play().GameOverState == 0;
+}
+bool Pressed(int key) {
+    return Shell().playRepeat[key] == 30;
+}
 
 // The run as it leaves stage s, so that a playback can start the next stage from it. The level is
 // stored as the start level of stage s + 1 (there is none after stage 7).
@@ -31,16 +35,22 @@ void TakeSnapshot(int s, bool withLevel) {
         int base;
         int32_t value;
     } fields[] = {
-        {kHeaderScore, pl.score},           {kHeaderLives, pl.lives},
-        {kHeaderExtends, pl.extends},       {kHeaderPowerPoints, pl.powerPoints},
-        {kHeaderPowerCap, pl.powerCap},     {kHeaderBombs, pl.bombs},
-        {kHeaderBombFragments, p.BombFragments}, {kHeaderGrazeCount, p.GrazeCount},
-        {kHeaderMoney, pl.money},           {kHeaderMoneyEarned, p.MoneyEarned},
+        {kHeaderScore, pl.score},
+        {kHeaderLives, pl.lives},
+        {kHeaderExtends, pl.extends},
+        {kHeaderPowerPoints, pl.powerPoints},
+        {kHeaderPowerCap, pl.powerCap},
+        {kHeaderBombs, pl.bombs},
+        {kHeaderBombFragments, p.BombFragments},
+        {kHeaderGrazeCount, p.GrazeCount},
+        {kHeaderMoney, pl.money},
+        {kHeaderMoneyEarned, p.MoneyEarned},
         {kHeaderWeapon, pl.weapon},
         // The length before this frame's own two bytes: a playback skips the stored length + 2.
         {kHeaderStageStreamLength, ReplayHeaderGet(kHeaderStreamLength)},
     };
-    for (const auto& f : fields) ReplayHeaderSet(HeaderByStage(f.base, s), f.value);
+    for (const auto& f : fields)
+        ReplayHeaderSet(HeaderByStage(f.base, s), f.value);
     // Level entries are by the stage that starts, s + 1 (none after the last stage).
     if (withLevel) ReplayHeaderSet(HeaderByStage(kHeaderLevel, s), pl.level);
     for (int i = 0; i < 5; ++i) {
@@ -55,7 +65,8 @@ void Buy(int row) {
     if (price == kNotForSale || pl.money - price < 10) return;
     PlaySoundHandle(Res().decideSound, rdv::kPlayBack, 1);
     const int32_t level = ++pl.upgradeLevel[row];
-    pl.upgradeLevel[4] = (pl.upgradeLevel[0] + pl.upgradeLevel[1] + pl.upgradeLevel[2] + pl.upgradeLevel[3] + 2) / 4;
+    pl.upgradeLevel[4] =
+        (pl.upgradeLevel[0] + pl.upgradeLevel[1] + pl.upgradeLevel[2] + pl.upgradeLevel[3] + 2) / 4;
     pl.money -= price;
     // Raise the power cap so that the power level can reach the new ceiling.
     if (pl.powerCap / 20 + 1 < level) pl.powerCap = 20 * level - 20;
@@ -83,17 +94,20 @@ void CarryOnlyTheRun() {
     // The run's own values; ContinueUsed is not in the snapshot either, but the recorded run still
     // has to meet the stage 7 gate with it.
     static constexpr int32_t PlayState::*kCarried[] = {
-        &PlayState::Difficulty,   &PlayState::practiceStage,    &PlayState::noContinue, &PlayState::MoneyEarned,
-        &PlayState::DifficultyFactor, &PlayState::BonusDecay,   &PlayState::ItemBaseValue, &PlayState::GrazeCount,
-        &PlayState::BombFragments, &PlayState::PlayerSpeed,     &PlayState::PlayerFocusSpeed,
-        &PlayState::ContinueUsed, &PlayState::stage,
+        &PlayState::Difficulty,    &PlayState::practiceStage,    &PlayState::noContinue,
+        &PlayState::MoneyEarned,   &PlayState::DifficultyFactor, &PlayState::BonusDecay,
+        &PlayState::ItemBaseValue, &PlayState::GrazeCount,       &PlayState::BombFragments,
+        &PlayState::PlayerSpeed,   &PlayState::PlayerFocusSpeed, &PlayState::ContinueUsed,
+        &PlayState::stage,
     };
     int32_t carried[std::size(kCarried)];
-    for (size_t i = 0; i < std::size(kCarried); ++i) carried[i] = Play().*kCarried[i];
+    for (size_t i = 0; i < std::size(kCarried); ++i)
+        carried[i] = Play().*kCarried[i];
     // Every field of the player is the run's, or set again by the stage start.
     const PlayerState player = Player();
     ResetPlayState();
-    for (size_t i = 0; i < std::size(kCarried); ++i) Play().*kCarried[i] = carried[i];
+    for (size_t i = 0; i < std::size(kCarried); ++i)
+        Play().*kCarried[i] = carried[i];
     Player() = player;
 }
 
@@ -150,7 +164,8 @@ void RunShop() {
         p.ShopCursor = p.ShopCursor < 1 ? 1 : (p.ShopCursor > 5 ? 5 : p.ShopCursor);
     }
 
-    DrawStringWithFontHandle(160, 195 + 35 * p.ShopCursor, ">", GetColorCode(255, 255, 255), Res().font24, 0, 0);
+    DrawStringWithFontHandle(160, 195 + 35 * p.ShopCursor, ">", GetColorCode(255, 255, 255), Res().font24, 0,
+                             0);
     const int* glyphDigits = Res().wordList + kDigitGlyphs;
     DrawFixedDigits(glyphDigits, pl.money - 10, 442, 105, 15, 3);
     for (int r = 0; r < 4; ++r) {
@@ -204,11 +219,16 @@ void RunClosing() {
 
 int32_t UpgradePrice(int32_t level) {
     switch (level) {
-    case 6: return 10;
-    case 7: return 20;
-    case 8: return 40;
-    case 9: return Play().Difficulty == 1 ? kNotForSale : 80;
-    default: return kNotForSale;
+    case 6:
+        return 10;
+    case 7:
+        return 20;
+    case 8:
+        return 40;
+    case 9:
+        return Play().Difficulty == 1 ? kNotForSale : 80;
+    default:
+        return kNotForSale;
     }
 }
 

@@ -15,6 +15,7 @@ struct ShotOffset {
     int32_t x, focusX, y;
 };
 
+// clang-format off
 constexpr ShotOffset kPlayerOffsets[kPlayerShotGroups] = {
     {true, -350, -350, -3900},   {true, -1750, -750, -2600}, {true, 1850, 850, -2600},
     {true, -1350, -350, -1800},  {true, 650, -350, -1800},   {true, -1350, -850, -3000},
@@ -64,6 +65,8 @@ constexpr ShotOffset kCrossBeamOffsets[kPlayerShotGroups] = {
     {},
 };
 
+// clang-format on
+
 enum class Origin { Ship, Anchor };
 enum class Reset { CounterAndTarget, Counter, Nothing };
 
@@ -71,8 +74,8 @@ struct Spawner {
     const ShotOffset* offsets;
     Origin origin;
     Reset reset;
-    int firstRecord;  // where the search for a free record starts
-    int beamRecords;  // group 0 switches on this many beam records (0: group 0 is a plain stream)
+    int firstRecord; // where the search for a free record starts
+    int beamRecords; // group 0 switches on this many beam records (0: group 0 is a plain stream)
 };
 
 constexpr Spawner kPlayerSpawner{kPlayerOffsets, Origin::Ship, Reset::CounterAndTarget, 0, 0};
@@ -100,7 +103,8 @@ void Spawn(const Spawner& spawner, int group) {
     const ShotOffset& offset = spawner.offsets[group];
     if (!offset.used) return;
     int index = spawner.firstRecord;
-    while (index < kPlayerShotsPerGroup && Shot(group, index).active != 0) ++index;
+    while (index < kPlayerShotsPerGroup && Shot(group, index).active != 0)
+        ++index;
     if (index == kPlayerShotsPerGroup) return;
 
     PlayerShot& s = Shot(group, index);
@@ -142,6 +146,7 @@ constexpr const Spawner* V = &kWaveSpawner;
 constexpr const Spawner* B = &kBeamSpawner;
 constexpr const Spawner* X = &kCrossBeamSpawner;
 
+// clang-format off
 constexpr ShotRule kRules00[] = {
     {P, 10, 0, 1, {0, 1, 2, -1}},  {P, 20, 0, 3, {3, 4, -1}},   {P, 40, 20, 5, {5, 6, -1}},
     {P, 40, 0, 7, {7, 8, -1}},     {P, 40, 20, 7, {7, 8, -1}},  {P, 20, 10, 8, {3, 4, -1}},
@@ -206,6 +211,8 @@ constexpr ShotRule kRules14[] = {
     {X, 20, 5, 10, {1, 2, 3, 4, -1}, true},
 };
 
+// clang-format on
+
 template <size_t N>
 constexpr ShotSchedule Schedule(const ShotRule (&rules)[N], const Spawner* beam = nullptr) {
     return {rules, static_cast<int>(N), beam};
@@ -214,7 +221,8 @@ constexpr ShotSchedule Schedule(const ShotRule (&rules)[N], const Spawner* beam 
 // By character, then weapon.
 constexpr ShotSchedule kSchedules[2][5] = {
     {Schedule(kRules00), Schedule(kRules01, B), Schedule(kRules02), Schedule(kRules03), Schedule(kRules04)},
-    {Schedule(kRules10), Schedule(kRules11, B), Schedule(kRules12), Schedule(kRules13), Schedule(kRules14, X)},
+    {Schedule(kRules10), Schedule(kRules11, B), Schedule(kRules12), Schedule(kRules13),
+     Schedule(kRules14, X)},
 };
 
 // The beam is on for m = 0..limit of each 100-frame cycle (m = clock mod 100), by shot level.
@@ -230,7 +238,8 @@ bool BeamOn(int32_t clock, int32_t shotLevel) {
 void RunBombStart() {
     PlayerState& pl = Player();
     PlayState& p = Play();
-    if (PlayKeyHeld(rdv::kKeyX) && pl.bombTimer <= 0 && pl.bombs > 0 && p.GameOverState <= 1 && pl.money > 1) {
+    if (PlayKeyHeld(rdv::kKeyX) && pl.bombTimer <= 0 && pl.bombs > 0 && p.GameOverState <= 1 &&
+        pl.money > 1) {
         pl.bombTimer = 60;
         p.PhaseBonusIntact = 0;
         p.PhaseBonusValue = 0;
@@ -243,18 +252,38 @@ void RunBombStart() {
 
 } // namespace
 
-bool ShiftHeld() { return PlayKeyHeld(rdv::kKeyLeftShift) || PlayKeyHeld(rdv::kKeyRightShift); }
-bool PlayerFocused() { return ShiftHeld() && Play().GameOverState == 0; }
+bool ShiftHeld() {
+    return PlayKeyHeld(rdv::kKeyLeftShift) || PlayKeyHeld(rdv::kKeyRightShift);
+}
+bool PlayerFocused() {
+    return ShiftHeld() && Play().GameOverState == 0;
+}
 
-void SpawnPlayerShot(int group) { Spawn(kPlayerSpawner, group); }
+void SpawnPlayerShot(int group) {
+    Spawn(kPlayerSpawner, group);
+}
 // The second character's stream: the same places and resets as the first's.
-void SpawnPlayerShotB(int group) { Spawn(kPlayerSpawner, group); }
-void SpawnAnchorShot(int group) { Spawn(kAnchorSpawner, group); }
-void SpawnWideShot(int group) { Spawn(kWideSpawner, group); }
-void SpawnWideShotKeep(int group) { Spawn(kWideKeepSpawner, group); }
-void SpawnWaveShot(int group) { Spawn(kWaveSpawner, group); }
-void SpawnBeamShot(int group) { Spawn(kBeamSpawner, group); }
-void SpawnCrossBeamShot(int group) { Spawn(kCrossBeamSpawner, group); }
+void SpawnPlayerShotB(int group) {
+    Spawn(kPlayerSpawner, group);
+}
+void SpawnAnchorShot(int group) {
+    Spawn(kAnchorSpawner, group);
+}
+void SpawnWideShot(int group) {
+    Spawn(kWideSpawner, group);
+}
+void SpawnWideShotKeep(int group) {
+    Spawn(kWideKeepSpawner, group);
+}
+void SpawnWaveShot(int group) {
+    Spawn(kWaveSpawner, group);
+}
+void SpawnBeamShot(int group) {
+    Spawn(kBeamSpawner, group);
+}
+void SpawnCrossBeamShot(int group) {
+    Spawn(kCrossBeamSpawner, group);
+}
 
 void FirePlayerShots() {
     const PlayerState& pl = Player();
@@ -262,7 +291,8 @@ void FirePlayerShots() {
         const ShotSchedule& schedule = kSchedules[pl.PlayerCharacter][pl.weapon];
         // Beam records are switched off every frame, held or not, and on again by the duty cycle.
         if (schedule.beam)
-            for (int i = 0; i < schedule.beam->beamRecords; ++i) Shot(0, i).active = 0;
+            for (int i = 0; i < schedule.beam->beamRecords; ++i)
+                Shot(0, i).active = 0;
         if (PlayKeyHeld(rdv::kKeyZ)) {
             const int32_t stageFrame = Play().StageFrame;
             const int32_t clock = WrapAdd(stageFrame, 400);
@@ -271,7 +301,8 @@ void FirePlayerShots() {
                 const ShotRule& rule = schedule.rules[r];
                 const int32_t c = rule.onStageFrame ? stageFrame : clock;
                 if (Mod(c, rule.period) != rule.remainder || pl.shotLevel < rule.level) continue;
-                for (int k = 0; k < 6 && rule.groups[k] >= 0; ++k) Spawn(*rule.spawner, rule.groups[k]);
+                for (int k = 0; k < 6 && rule.groups[k] >= 0; ++k)
+                    Spawn(*rule.spawner, rule.groups[k]);
             }
         }
     }

@@ -19,15 +19,15 @@ constexpr int8_t kByCounter = -1; // the delayed stream changes image as it ages
 // One character's weapon in flight.
 struct FlightSection {
     Motion motion;
-    uint16_t homingGroups;        // groups that home (bit g), for Motion::Homing
+    uint16_t homingGroups; // groups that home (bit g), for Motion::Homing
     int16_t dx[kPlayerShotGroups];
     int16_t focusDx[kPlayerShotGroups];
     Field field;
     Beam beam;
-    bool gameOverStops;           // a record moves only while the game is not over
-    bool shiftAloneFocuses;       // focus is Shift alone, game over or not
-    bool fieldTestFirst;          // the field test runs before the motion
-    bool halfPixelDraw;           // drawn at trunc(x / 100 - 6.5) rather than (x - 650) / 100
+    bool gameOverStops;     // a record moves only while the game is not over
+    bool shiftAloneFocuses; // focus is Shift alone, game over or not
+    bool fieldTestFirst;    // the field test runs before the motion
+    bool halfPixelDraw;     // drawn at trunc(x / 100 - 6.5) rather than (x - 650) / 100
     int8_t image[kPlayerShotGroups];
 };
 
@@ -35,6 +35,7 @@ constexpr uint16_t kAllGroups = 0x3FFF;
 constexpr uint16_t kGroups9To13 = 0x3E00;
 
 // Character 0: missile 0, main 1, beam 2, second 3. Character 1: main 1, early 4, middle 5.
+// clang-format off
 constexpr FlightSection kSections[2][5] = {
     {
         {Motion::Homing, kGroups9To13,
@@ -87,14 +88,20 @@ constexpr FlightSection kSections[2][5] = {
     },
 };
 
+// clang-format on
+
 int BeamRecordCount(Beam beam) {
     if (beam == Beam::Cross) return 4;
     return beam == Beam::None ? 0 : 2;
 }
 
-bool NoDialogueLine() { return Play().DialogueStep < 1 || Play().DialogueStep > 9999; }
+bool NoDialogueLine() {
+    return Play().DialogueStep < 1 || Play().DialogueStep > 9999;
+}
 
-bool HasTarget(const PlayerShot& s) { return s.target >= 0 && s.target < kEnemySlots; }
+bool HasTarget(const PlayerShot& s) {
+    return s.target >= 0 && s.target < kEnemySlots;
+}
 
 int64_t SquaredTenths(const EnemyRecord& e, const PlayerShot& s) {
     const int64_t dx = (static_cast<int64_t>(e.x) - s.x) / 10;
@@ -137,11 +144,11 @@ void MoveHoming(PlayerShot& s, int step) {
 // The lock-on counters are rebuilt from the shots already aiming: 2 (first character) or 1 for
 // each homing-group record with a target.
 void RebuildLockOn(int perShot) {
-    for (EnemyRecord& e : g_enemies) e.lockOn = 0;
+    for (EnemyRecord& e : g_enemies)
+        e.lockOn = 0;
     for (int g = 9; g <= 13; ++g)
         for (const PlayerShot& s : g_playerShots[g])
-            if (s.active && HasTarget(s))
-                Enemy(s.target).lockOn += perShot;
+            if (s.active && HasTarget(s)) Enemy(s.target).lockOn += perShot;
 }
 
 // The wave: the sub-unit's hold is the spread s (0..30), its x the tilt t (-800..800), steered by
@@ -171,7 +178,8 @@ void SteerWave(int32_t dx[kPlayerShotGroups]) {
         dx[2 * i - 1] = 2 * i * k;
         dx[2 * i] = -2 * i * k;
     }
-    for (int g = 0; g <= 12; ++g) dx[g] += Div(2 * tilt, 3);
+    for (int g = 0; g <= 12; ++g)
+        dx[g] += Div(2 * tilt, 3);
     dx[13] = 0;
 }
 
@@ -240,9 +248,11 @@ void DrawAnchorBeams(Beam beam) {
         }
         if (!r.active) continue;
         if (horizontal)
-            DrawGraphAt(r.x / 100 - (stage7 ? 290 : 0), r.y / 100, Res().PlayerShotGraph[kShot1BeamHorizontal], 1);
+            DrawGraphAt(r.x / 100 - (stage7 ? 290 : 0), r.y / 100,
+                        Res().PlayerShotGraph[kShot1BeamHorizontal], 1);
         else
-            DrawGraphAt(r.x / 100, r.y / 100 - (stage7 ? 50 : 0), Res().PlayerShotGraph[kShot1BeamVertical], 1);
+            DrawGraphAt(r.x / 100, r.y / 100 - (stage7 ? 50 : 0), Res().PlayerShotGraph[kShot1BeamVertical],
+                        1);
     }
 }
 
@@ -281,7 +291,8 @@ void UpdatePlayerShots() {
 
     const bool focused = sec.shiftAloneFocuses ? ShiftHeld() : PlayerFocused();
     int32_t dx[kPlayerShotGroups];
-    for (int g = 0; g < kPlayerShotGroups; ++g) dx[g] = focused ? sec.focusDx[g] : sec.dx[g];
+    for (int g = 0; g < kPlayerShotGroups; ++g)
+        dx[g] = focused ? sec.focusDx[g] : sec.dx[g];
     if (sec.motion == Motion::Wave) SteerWave(dx);
 
     if (sec.beam == Beam::Ship) DrawShipBeam(focused);

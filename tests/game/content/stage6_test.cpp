@@ -170,3 +170,132 @@ TEST(Stage6Patterns, LineGeometry) {
 }
 
 } // namespace
+
+namespace {
+
+// A phase on several slots ends on the sum of their hit points, in any split: the two-slot phases when
+// the two have lost half of their hit points together, the last phase when the three have lost one
+// slot's worth. The flags name the slots that drop items.
+TEST(Stage6Boss, EndTestsOnTheSumOfTheSlots) {
+    struct Case {
+        int type;
+        void (*run)(int);
+        int slots[3];       // the slots whose hit points count
+        int hp[3];          // as fractions of the gauge: 0 none left, 2 half, 4 all (quarters)
+        bool ends;
+        int dropSlot;       // a slot whose item code the phase end sets to 1
+    } cases[] = {
+        {60007, BossPhase60007Slot0, {0, 1, -1}, {0, 4, 4}, true, 1},
+        {60007, BossPhase60007Slot0, {0, 1, -1}, {4, 0, 4}, true, 0},
+        {60007, BossPhase60007Slot0, {0, 1, -1}, {2, 2, 4}, true, 0},
+        {60007, BossPhase60007Slot0, {0, 1, -1}, {4, 3, 4}, false, -1},
+        {60011, BossPhase60011Slots01, {1, 2, -1}, {4, 0, 4}, true, 2},
+        {60011, BossPhase60011Slots01, {1, 2, -1}, {4, 4, 1}, false, -1},
+        {60013, BossPhase60013Slot0, {0, 1, 2}, {4, 4, 0}, true, 0},
+        {60013, BossPhase60013Slot0, {0, 1, 2}, {2, 2, 4}, true, 0},
+        {60013, BossPhase60013Slot0, {0, 1, 2}, {4, 3, 2}, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.type << " " << c.hp[0] << c.hp[1] << c.hp[2]);
+        SetUpStage6(2, 13000, 4);
+        Play().BossGaugeMax = 800;
+        Play().BossPhaseTimer = 500;
+        Play().PhaseWaitTimer = 0;
+        for (int s = 0; s < 3; ++s) {
+            Enemy(s).alive = 1;
+            Enemy(s).BehaviourType = c.type;
+            Enemy(s).hp = 200 * c.hp[s];
+            Enemy(s).age = 5;
+            Enemy(s).itemDrop = 9;
+        }
+        c.run(0);
+        EXPECT_EQ(Play().BossPhaseCount, c.ends ? 3 : 4);
+        EXPECT_EQ(Enemy(0).BehaviourType, c.ends ? 0 : c.type);
+        if (c.dropSlot >= 0) {
+            EXPECT_EQ(Enemy(c.dropSlot).itemDrop, 1);
+        }
+    }
+}
+
+// The mid-boss keeps its summons and its own blocks apart: over whole phases it summons into slots 3
+// to 51 (60001), 3 to 27 (60002), 3 to 22 and 33 to 42 (60003) and fires into blocks 61 to 99, 41 to 95
+// and 61 to 99.
+TEST(Stage6MidBoss, SummonsAndBlocksStayApart) {
+    struct Case {
+        int type;
+        void (*run)(int);
+        int slotLow, slotHigh, blockLow, blockHigh;
+    } cases[] = {
+        {60001, BossPhase60001, 3, 51, 61, 99},
+        {60002, BossPhase60002, 3, 27, 41, 95},
+        {60003, BossPhase60003, 3, 42, 61, 99},
+    };
+    for (int d = 1; d <= 4; ++d)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.type << " difficulty " << d);
+            SetUpStage6(d, 4000, 2);
+            Enemy(0).alive = 1;
+            Enemy(0).BehaviourType = c.type;
+            Enemy(0).hp = 100000;
+            Play().BossPhaseTimer = 100000;
+            for (int age = 0; age < 1500; ++age) {
+                Enemy(0).age = age;
+                for (int s = 1; s < kEnemySlots; ++s) Enemy(s).alive = 0; // summons leave; their slots are reused
+                c.run(0);
+                for (int s = 1; s < kEnemySlots; ++s)
+                    if (Enemy(s).alive) {
+                        EXPECT_GE(s, c.slotLow);
+                        EXPECT_LE(s, c.slotHigh);
+                        if (c.type == 60003) {
+                            EXPECT_TRUE(s <= 22 || s >= 33) << s;
+                        }
+                    }
+                for (int b = 0; b < kShotBlocks; ++b)
+                    if (Block(b).emitter.inUse) {
+                        EXPECT_GE(b, c.blockLow);
+                        EXPECT_LE(b, c.blockHigh);
+                        Block(b).emitter.inUse = 0; // the block is free again for the next round
+                    }
+            }
+        }
+}
+
+// On Nightmare 61210 releases two bullets a frame for 100 frames; each stands until its counter
+// passes 110, turns image-less at 340 and goes at 360.
+TEST(Stage6Patterns, CloudTimings) {
+    SetUpStage6(4, 13000, 0);
+    Enemy(2).x = 30000;
+    Enemy(2).y = 20000;
+    StartBossShot(20, 0, 6, 61210);
+    ShotBlock& block = Block(20);
+    for (int f = 0; f <= 100; ++f) {
+        ShotPattern61210(20, 0);
+        for (BulletRecord& r : block.bullets)
+            if (r.reserved) r.counter += 1;
+        block.emitter.frame += 1;
+    }
+    int reserved = 0;
+    for (const BulletRecord& r : block.bullets) reserved += r.reserved;
+    EXPECT_EQ(reserved, 200);
+    BulletRecord& first = Bullet(20, 0);
+    const int x = first.x;
+    // Bullet 0 has counter 101 here; it stands to 110 and then creeps off.
+    for (int c = first.counter; c <= 360; ++c) {
+        ShotPattern61210(20, 0);
+        if (first.counter <= 110) {
+            EXPECT_EQ(first.x, x);
+        }
+        if (first.counter == 340) {
+            EXPECT_EQ(first.kind, 127);
+        }
+        if (first.counter == 360) {
+            EXPECT_EQ(first.reserved, 0);
+        }
+        for (BulletRecord& r : block.bullets)
+            if (r.reserved) r.counter += 1;
+        block.emitter.frame += 1;
+    }
+    EXPECT_EQ(first.reserved, 0);
+}
+
+} // namespace

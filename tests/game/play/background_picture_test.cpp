@@ -35,15 +35,25 @@ void Dimmed() {
     Play().DialogueStep = 10000;
     Play().Stage3Dim = 90;
 }
-void CrossFading() { Play().BackgroundFade = 50; }
-void FadingIn() { Play().BackgroundFade = 60; }
-void Closing() { Play().BackgroundFade = 128; }
-void BossRoom() { Play().BossPhaseCount = 7; }
+void CrossFading() {
+    Play().BackgroundFade = 50;
+}
+void FadingIn() {
+    Play().BackgroundFade = 60;
+}
+void Closing() {
+    Play().BackgroundFade = 128;
+}
+void BossRoom() {
+    Play().BossPhaseCount = 7;
+}
 void WholeScreen() {
     Play().wholeScreen = 1;
     Play().BackgroundFade = 100;
 }
-void Bomb() { Player().bombTimer = 58; } // the flash still small: the field is black
+void Bomb() {
+    Player().bombTimer = 58;
+} // the flash still small: the field is black
 
 const Scene kScenes[] = {
     {"stage1", 1, 600, 700.0, {"stage1-01.jpg"}, nullptr},
@@ -84,10 +94,12 @@ Shrunk Shrink(const std::vector<uint32_t>& frame, int x0, int width, int factor)
             for (int dy = 0; dy < factor; ++dy)
                 for (int dx = 0; dx < factor; ++dx) {
                     const uint32_t p = frame[size_t(y * factor + dy) * 640 + size_t(x0 + x * factor + dx)];
-                    for (int c = 0; c < 3; ++c) sum[c] += p >> (16 - 8 * c) & 0xFF;
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += p >> (16 - 8 * c) & 0xFF;
                 }
             uint32_t out = 0;
-            for (int c = 0; c < 3; ++c) out |= (sum[c] / unsigned(factor * factor)) << (16 - 8 * c);
+            for (int c = 0; c < 3; ++c)
+                out |= (sum[c] / unsigned(factor * factor)) << (16 - 8 * c);
             s.px.push_back(out);
         }
     return s;
@@ -121,7 +133,8 @@ bool ReadPicture(const std::string& path, Shrunk* s) {
     }
     Shrunk want;
     if (!ReadPicture(file, &want)) return ::testing::AssertionFailure() << "cannot read " << file;
-    if (want.w != got.w || want.h != got.h) return ::testing::AssertionFailure() << file << " has another size";
+    if (want.w != got.w || want.h != got.h)
+        return ::testing::AssertionFailure() << file << " has another size";
     int worst = 0, at = 0;
     for (size_t i = 0; i < got.px.size(); ++i)
         for (int c = 0; c < 3; ++c) {
@@ -133,9 +146,9 @@ bool ReadPicture(const std::string& path, Shrunk* s) {
         }
     if (worst <= 4) return ::testing::AssertionSuccess();
     gh::WritePngFile("background_" + name + ".actual.png", got.px.data(), got.w, got.h);
-    return ::testing::AssertionFailure() << name << ": a channel differs by " << worst << " at (" << at % got.w
-                                         << ", " << at / got.w << ") of the shrunk picture; see background_" << name
-                                         << ".actual.png";
+    return ::testing::AssertionFailure()
+           << name << ": a channel differs by " << worst << " at (" << at % got.w << ", " << at / got.w
+           << ") of the shrunk picture; see background_" << name << ".actual.png";
 }
 
 TEST(BackgroundPicture, EachStageAtItsMoments) {
@@ -163,7 +176,9 @@ TEST(BackgroundPicture, EachStageAtItsMoments) {
         for (int k = 0; k < 3; ++k) {
             DeleteGraphHandle(Res().StageBackgroundGraphs[k], 0);
             Res().StageBackgroundGraphs[k] =
-                scene.layers[k] ? LoadGraphFromFile((std::string("Data/img/back/") + scene.layers[k]).c_str(), 0) : -1;
+                scene.layers[k]
+                    ? LoadGraphFromFile((std::string("Data/img/back/") + scene.layers[k]).c_str(), 0)
+                    : -1;
         }
         if (scene.extra) scene.extra();
         SetDrawBlend(rdv::kBlendNone, 0);

@@ -15,7 +15,8 @@ class Background : public ::testing::Test {
     void SetUp() override {
         ResetPlayState();
         Player().bombTimer = -30;
-        for (int& h : Res().StageBackgroundGraphs) h = kOldLayer;
+        for (int& h : Res().StageBackgroundGraphs)
+            h = kOldLayer;
     }
     static void FrameAt(int stageFrame) {
         Play().StageFrame = stageFrame;
@@ -38,17 +39,20 @@ TEST_F(Background, StageSixSwapsEachLayerOnceAndCrossFades) {
     FrameAt(10181);
     EXPECT_EQ(Res().StageBackgroundGraphs[0], kOldLayer);
     // The fade falls to -1 and stays there.
-    for (int f = 10182; f <= 11499; ++f) FrameAt(f);
+    for (int f = 10182; f <= 11499; ++f)
+        FrameAt(f);
     EXPECT_EQ(Play().BackgroundFade, -1);
     EXPECT_EQ(Res().StageBackgroundGraphs[1], kOldLayer);
     FrameAt(11500);
     EXPECT_NE(Res().StageBackgroundGraphs[1], kOldLayer) << "the second layer is reloaded";
     EXPECT_EQ(Play().StageScroll, 0.0);
-    for (int f = 11501; f <= 11580; ++f) FrameAt(f);
+    for (int f = 11501; f <= 11580; ++f)
+        FrameAt(f);
     EXPECT_EQ(Play().BackgroundFade, -1);
     FrameAt(11581);
     EXPECT_EQ(Play().BackgroundFade, 0);
-    for (int f = 11582; f <= 12000; ++f) FrameAt(f);
+    for (int f = 11582; f <= 12000; ++f)
+        FrameAt(f);
     EXPECT_EQ(Play().BackgroundFade, 255);
 }
 
@@ -56,7 +60,8 @@ TEST_F(Background, StageSixSwapWaitsOutAPauseAndIgnoresABomb) {
     Play().stage = 6;
     Play().BackgroundFade = 100;
     Play().PauseState = 2;
-    for (int i = 0; i < 5; ++i) FrameAt(10181);
+    for (int i = 0; i < 5; ++i)
+        FrameAt(10181);
     EXPECT_EQ(Res().StageBackgroundGraphs[0], kOldLayer);
     EXPECT_EQ(Play().BackgroundFade, 100);
     // The bomb blanks the layers but the swap still happens on its frame.
@@ -72,7 +77,8 @@ TEST_F(Background, StageSixSwapsAgainOnTheNextVisit) {
     FrameAt(10181);
     FrameAt(11500);
     // The stage starts again (a later run): its clock is back below the swaps.
-    for (int& h : Res().StageBackgroundGraphs) h = kOldLayer;
+    for (int& h : Res().StageBackgroundGraphs)
+        h = kOldLayer;
     FrameAt(-200);
     FrameAt(10181);
     FrameAt(11500);
@@ -92,7 +98,8 @@ TEST_F(Background, StageSevenClosesByTwoAFrameOnceNudged) {
     FrameAt(101);
     EXPECT_EQ(Play().BackgroundFade, 251);
     Play().PauseState = 0;
-    for (int i = 0; i < 200; ++i) FrameAt(102);
+    for (int i = 0; i < 200; ++i)
+        FrameAt(102);
     EXPECT_EQ(Play().BackgroundFade, -1);
     // In whole-screen mode the shop's closing takes over.
     Play().wholeScreen = 1;
@@ -108,16 +115,17 @@ TEST_F(Background, StageThreeDimsByTheBossPhase) {
     const struct {
         int count, from, frames, to;
     } cases[] = {
-        {3, 255, 200, 35},   // down by 2 while above 35
-        {5, 255, 200, 99},   // while above 100: 101 takes one more step
-        {7, 100, 200, 200},  // up to 200
-        {12, 200, 200, 90},  // down to 90
-        {1, 40, 1, 255},     // the boss is beaten: full brightness
+        {3, 255, 200, 35},  // down by 2 while above 35
+        {5, 255, 200, 99},  // while above 100: 101 takes one more step
+        {7, 100, 200, 200}, // up to 200
+        {12, 200, 200, 90}, // down to 90
+        {1, 40, 1, 255},    // the boss is beaten: full brightness
     };
     for (const auto& c : cases) {
         Play().BossPhaseCount = c.count;
         Play().Stage3Dim = c.from;
-        for (int i = 0; i < c.frames; ++i) FrameAt(21000);
+        for (int i = 0; i < c.frames; ++i)
+            FrameAt(21000);
         EXPECT_EQ(Play().Stage3Dim, c.to) << "count " << c.count;
     }
     Play().BossPhaseCount = 3;
@@ -169,7 +177,8 @@ TEST_F(Background, NoticesTakeTheShipsPlaceAtTheirStart) {
     FrameAt(10);
     EXPECT_EQ(Play().NoticeTimer[1], 59);
     Play().PauseState = 0;
-    for (int i = 0; i < 70; ++i) FrameAt(10);
+    for (int i = 0; i < 70; ++i)
+        FrameAt(10);
     EXPECT_EQ(Play().NoticeTimer[1], 0);
     EXPECT_EQ(Play().NoticeX[1], 31000);
 }

@@ -299,6 +299,19 @@ TEST_F(CollisionsTest, BulletsLeaveTheFieldAndEmptyBlocksAreFreed) {
     EXPECT_EQ(Block(2).emitter.inUse, 1);
 }
 
+TEST_F(CollisionsTest, StarsTurnOnlyWhileTheyStay) {
+    BulletRecord& inside = PlaceBullet(2, 0, 30000, 20000, 165);
+    BulletRecord& leaving = PlaceBullet(2, 1, 9000, 20000, 175);
+    BulletRecord& glowing = PlaceBullet(2, 2, 30000, 20000, 155);
+    glowing.glow = 1;
+    ResolveCollisions();
+    EXPECT_EQ(inside.speed, 5);
+    EXPECT_EQ(leaving.speed, 0);
+    EXPECT_EQ(glowing.speed, 0) << "the glowing first frames do not turn";
+    for (int i = 0; i < 5; ++i) ResolveCollisions();
+    EXPECT_EQ(glowing.speed, 5) << "from counter 6";
+}
+
 TEST_F(CollisionsTest, StillDrawChangesNothing) {
     PlaceBullet(2, 0, 9000, 20000);
     PlaceBullet(2, 1, 30000, 20000, 155).glow = 1;

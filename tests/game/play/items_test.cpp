@@ -221,16 +221,45 @@ TEST_F(ItemsTest, PowerItemsTurnIntoCapItemsAndJumpWhenThePowerIsFull) {
     EXPECT_EQ(Item(1).vy, 0);
 }
 
-TEST_F(ItemsTest, FullTableDropsNothingAndShowsTheMarker) {
-    for (int i = 0; i < kItemRecords; ++i) PlaceItem(i, 20000, 10000, 1);
-    PlaceEnemy(5, 300, 100).itemDrop = 103;
+} // namespace
+
+namespace {
+
+// Each pool's full-table marker reaches the shown high score and no record: not the score, not the
+// score file, not any pool entry beyond what the failed call itself re-arms.
+TEST_F(ItemsTest, EveryFullPoolShowsItsMarkerAndWritesNoRecord) {
+    Player().score = 1234;
+    const ScoreRecord scoreFile = ScoreFile();
+    auto check = [&](int32_t marker) {
+        EXPECT_EQ(Shell().ShownHighScore, marker);
+        EXPECT_EQ(Player().score, 1234);
+        EXPECT_EQ(std::memcmp(&scoreFile, &ScoreFile(), sizeof scoreFile), 0);
+    };
+    // Enemies.
+    for (int i = 1; i < kEnemySlots; ++i) PlaceEnemy(i, 100, 100);
     uint64_t before = HashPlayState();
+    CreateEnemy(20, -1, 5, 0, 300, 100);
+    EXPECT_EQ(HashPlayState(), before);
+    check(645000);
+    // Items, by every way of making one.
+    for (int i = 0; i < kItemRecords; ++i) PlaceItem(i, 20000, 10000, 1);
+    Enemy(5).itemDrop = 103;
+    before = HashPlayState();
     DropItemsByCode(5);
+    DropItemFromEnemy(5);
     SpawnSpecialItemMode1(20000);
     SpawnSpecialItemMode2(20000);
-    DropItemFromEnemy(5);
     EXPECT_EQ(HashPlayState(), before);
-    EXPECT_EQ(Shell().ShownHighScore, 77777777);
+    check(77777777);
+    // Bullets: the block stays re-armed with its new pattern; no bullet changes.
+    for (int k = 0; k < kBulletsPerBlock; ++k) PlaceBullet(8, k, 20000 + k, 10000);
+    const ShotBlock blockBefore = Block(8);
+    StartEnemyShot(8, 135, 140);
+    check(98700);
+    for (int k = 0; k < kBulletsPerBlock; ++k) {
+        EXPECT_EQ(Bullet(8, k).kind, blockBefore.bullets[k].kind);
+        EXPECT_EQ(Bullet(8, k).x, blockBefore.bullets[k].x);
+    }
 }
 
 } // namespace

@@ -19,7 +19,7 @@ class MotionTest : public ::testing::Test {
 TEST_F(MotionTest, MoveTowardTakesTruncatedStepsOfTwoPixels) {
     // Headings in whole hundredths of a radian make most steps 199, not 200.
     const TowardCase cases[] = {
-        {10000, 0, 200, 0},     {-10000, 0, -199, 0}, {10000, 10000, 142, 140},
+        {10000, 0, 200, 0},       {-10000, 0, -199, 0}, {10000, 10000, 142, 140},
         {-3000, 4000, -119, 160}, {0, -5000, 0, -199},
     };
     for (const TowardCase& c : cases) {
@@ -46,7 +46,8 @@ TEST_F(MotionTest, MoveTowardStopsWithinOneAndAHalfPixels) {
 TEST_F(MotionTest, MoveTowardArrivesAndOvershootsByLessThanAStep) {
     Enemy(1).x = 10000;
     Enemy(1).y = 30000;
-    for (int i = 0; i < 200; ++i) MoveEnemyToward(1, 20000, 30000);
+    for (int i = 0; i < 200; ++i)
+        MoveEnemyToward(1, 20000, 30000);
     // Stops once within 1.5 px, having come at most one 2 px step past.
     const int64_t dx = Enemy(1).x - 20000, dy = Enemy(1).y - 30000;
     EXPECT_LT(dx * dx + dy * dy, 22501);
@@ -103,9 +104,9 @@ struct BoxCase {
 
 TEST_F(MotionTest, PickAngleSeedsFromScoreClockAndShipAndTurnsByHpParity) {
     const BoxCase cases[] = {
-        {400, 20000, 42000, 5000, 18000, 101},   // even: the seed 100 and one step up
-        {401, 20000, 42000, 5000, 18000, 179},   // odd: seed -((32000 - 100 - 40000) % 360) = 180, down
-        {400, 0, 1, 0, 1, 100 + 721},            // nothing reachable: 721 tries
+        {400, 20000, 42000, 5000, 18000, 101}, // even: the seed 100 and one step up
+        {401, 20000, 42000, 5000, 18000, 179}, // odd: seed -((32000 - 100 - 40000) % 360) = 180, down
+        {400, 0, 1, 0, 1, 100 + 721},          // nothing reachable: 721 tries
         {401, 0, 1, 0, 1, 180 - 721},
     };
     for (const BoxCase& c : cases) {

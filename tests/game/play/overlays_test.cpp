@@ -39,7 +39,7 @@ class Overlays : public ::testing::Test {
 
 struct FillCase {
     int target;
-    int ticks;             // frames in which the count rose by 2 from d = 100 on
+    int ticks; // frames in which the count rose by 2 from d = 100 on
     int at111, at110, at70, at60, at1, at0;
 };
 
@@ -78,10 +78,12 @@ TEST_F(Overlays, TheLastFillStepRunsOnceThoughTheGamePauses) {
     FrameBefore(1);
     EXPECT_EQ(Play().BossPhaseCount, 11);
     Play().PauseState = 2;
-    for (int i = 0; i < 10; ++i) FrameBefore(1);
+    for (int i = 0; i < 10; ++i)
+        FrameBefore(1);
     Play().PauseState = 0;
     Play().GameOverState = 2;
-    for (int i = 0; i < 10; ++i) FrameBefore(1);
+    for (int i = 0; i < 10; ++i)
+        FrameBefore(1);
     EXPECT_EQ(Play().BossPhaseCount, 11);
     // Nor while a dialogue line holds the clock.
     Play().GameOverState = 0;
@@ -120,7 +122,8 @@ TEST_F(Overlays, PausedOrOverFramesNeitherShrinkNorCount) {
     // A start value below 10 has no tenth to shrink at.
     Play().GameOverState = 0;
     StartPhase(7, 500);
-    for (int f = 0; f < 7; ++f) RunStageOverlays();
+    for (int f = 0; f < 7; ++f)
+        RunStageOverlays();
     EXPECT_EQ(Enemy(0).hp, 500);
 }
 
@@ -129,7 +132,8 @@ TEST_F(Overlays, TheBonusDecaysToTenThousandOnlyWhileIntactAndNotWaiting) {
     Play().BonusDecay = 6;
     Play().PhaseBonusIntact = 1;
     Play().PhaseBonusValue = 10020;
-    for (int f = 0; f < 10; ++f) RunStageOverlays();
+    for (int f = 0; f < 10; ++f)
+        RunStageOverlays();
     EXPECT_EQ(Play().PhaseBonusValue, 10000);
     Play().PhaseBonusValue = 50000;
     Play().PhaseWaitTimer = 5;

@@ -118,18 +118,36 @@ bool Recorded(int32_t& length) {
     return grew;
 }
 
+// A recorded story run starts as the difficulty select starts it.
+void StartRecording(int difficulty, int character) {
+    Play().Difficulty = difficulty;
+    Player().PlayerCharacter = character;
+    Play().practiceStage = 0;
+    Shell().ReplayPlayback = 0;
+    Shell().SceneNumber = 101;
+    EXPECT_TRUE(StartGameSession());
+}
+
+// The run's end as the shell saves it: the header (with the last stage reached), then the stream
+// written so far.
+std::vector<uint8_t> SaveSlot(const gh::Game& game, int lastStage) {
+    std::fclose(Shell().ReplayFile);
+    Shell().ReplayFile = nullptr;
+    SetReplayHeaderWord(kHeaderScore, lastStage - 1);
+    std::vector<uint8_t> slot(Shell().ReplayHeaderBuffer, Shell().ReplayHeaderBuffer + kReplayHeaderSize);
+    std::vector<uint8_t> stream = game.ReadFile("replay00.dat");
+    EXPECT_EQ(static_cast<int32_t>(stream.size()), ReplayHeaderWord(kHeaderStreamLength));
+    slot.insert(slot.end(), stream.begin(), stream.end());
+    return slot;
+}
+
 Recording Record(gh::Game& game, int frames, int lives) {
     Recording rec;
     TestField field;
     KeyScript keys;
     game.Add(&field);
     game.Add(&keys);
-    Play().Difficulty = 2;
-    Player().PlayerCharacter = 0;
-    Play().practiceStage = 0;
-    Shell().ReplayPlayback = 0;
-    Shell().SceneNumber = 101;
-    EXPECT_TRUE(StartGameSession());
+    StartRecording(2, 0);
     StartTestRun(lives);
     int32_t length = 0;
     int lastLives = Player().lives, lastBombs = Player().bombs;
@@ -155,27 +173,26 @@ Recording Record(gh::Game& game, int frames, int lives) {
     }
     rec.kills = Player().score;
     rec.grazes = Play().GrazeCount;
-    // The run's end as the shell saves it: the header, then the stream written so far.
-    std::fclose(Shell().ReplayFile);
-    Shell().ReplayFile = nullptr;
-    SetReplayHeaderWord(kHeaderScore, 0); // the last stage reached, less one
-    rec.slotFile.assign(Shell().ReplayHeaderBuffer, Shell().ReplayHeaderBuffer + kReplayHeaderSize);
-    std::vector<uint8_t> stream = game.ReadFile("replay00.dat");
-    rec.slotFile.insert(rec.slotFile.end(), stream.begin(), stream.end());
-    EXPECT_EQ(stream.size(), rec.hashes.size() * 2);
+    EXPECT_EQ(ReplayHeaderWord(kHeaderStreamLength), static_cast<int32_t>(rec.hashes.size() * 2));
+    rec.slotFile = SaveSlot(game, 1);
     return rec;
 }
 
 // Plays slot 1 back; the hash after each played frame, up to `frames` or the end of the run.
-std::vector<uint64_t> PlayBack(gh::Game& game, const std::vector<uint8_t>& slotFile, int frames, int lives,
-                               int* endScenePass = nullptr) {
+// A playback of slot 1 from a stage, as the replay list starts it.
+void StartPlayback(gh::Game& game, const std::vector<uint8_t>& slotFile, int startStage) {
     game.WriteFile("replay01.dat", slotFile);
     Shell().ReplayPlayback = 1;
     Shell().ReplayListRow = 0;
     Shell().ReplayListPage = 0;
-    Shell().PlaybackStartStage = 1;
+    Shell().PlaybackStartStage = startStage;
     Shell().SceneNumber = 101;
     EXPECT_TRUE(StartGameSession());
+}
+
+std::vector<uint64_t> PlayBack(gh::Game& game, const std::vector<uint8_t>& slotFile, int frames, int lives,
+                               int* endScenePass = nullptr) {
+    StartPlayback(game, slotFile, 1);
     StartTestRun(lives);
     TestField field;
     game.Add(&field);
@@ -267,12 +284,7 @@ TEST(ReplayTest, PlaybackFromALaterStageFollowsTheRecording) {
         game.Add(&player);
         game.Add(&shop);
         game.Add(&watchdog);
-        Play().Difficulty = 1;
-        Player().PlayerCharacter = 1;
-        Play().practiceStage = 0;
-        Shell().ReplayPlayback = 0;
-        Shell().SceneNumber = 101;
-        ASSERT_TRUE(StartGameSession());
+        StartRecording(1, 1);
         int32_t length = 0;
         int stage2Frames = 0;
         for (int pass = 0; pass < 40000 && stage2Frames < 600; ++pass) {
@@ -281,25 +293,14 @@ TEST(ReplayTest, PlaybackFromALaterStageFollowsTheRecording) {
             if (Play().stage == 2 && !Play().BetweenStagesFlag) ++stage2Frames;
         }
         ASSERT_EQ(Play().stage, 2) << "stage 1 was cleared";
-        snapshotLength = ReplayHeaderWord(kHeaderStageLength + 4);
-        std::fclose(Shell().ReplayFile);
-        Shell().ReplayFile = nullptr;
-        SetReplayHeaderWord(kHeaderScore, 1); // reached stage 2
-        rec.slotFile.assign(Shell().ReplayHeaderBuffer, Shell().ReplayHeaderBuffer + kReplayHeaderSize);
-        std::vector<uint8_t> stream = game.ReadFile("replay00.dat");
-        rec.slotFile.insert(rec.slotFile.end(), stream.begin(), stream.end());
+        snapshotLength = ReplayHeaderWord(HeaderByStage(kHeaderStageStreamLength, 1));
+        rec.slotFile = SaveSlot(game, 2);
     }
     ASSERT_GT(snapshotLength, 0);
 
     gh::Game game({.keepPlayerAlive = true, .draw = false});
     ASSERT_EQ(game.Start(), 0);
-    game.WriteFile("replay01.dat", rec.slotFile);
-    Shell().ReplayPlayback = 1;
-    Shell().ReplayListRow = 0;
-    Shell().ReplayListPage = 0;
-    Shell().PlaybackStartStage = 2;
-    Shell().SceneNumber = 101;
-    ASSERT_TRUE(StartGameSession());
+    StartPlayback(game, rec.slotFile, 2);
     EXPECT_EQ(Play().stage, 2);
     // The first frame played is the one after the frame in which the shop was left.
     const size_t first = static_cast<size_t>(snapshotLength + 2) / 2;

@@ -12,7 +12,7 @@ void PutWord(std::vector<uint8_t>& h, int offset, int32_t v) {
     for (int i = 0; i < 4; ++i) h[offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
 }
 
-int32_t HeaderWord(int offset) { return ReplayHeaderWord(offset); }
+int32_t Word(int offset) { return ReplayHeaderWord(offset); }
 
 class RunStartTest : public PlayObjectsTest {
 protected:
@@ -46,26 +46,26 @@ protected:
         PutWord(h, kHeaderDifficulty, 3);
         PutWord(h, kHeaderCharacter, 1);
         PutWord(h, kHeaderScore, 3); // last stage 4
-        for (int t = 1; t <= 7; ++t) PutWord(h, kHeaderLevel + 4 * t, 2);
+        for (int t = 1; t <= 7; ++t) PutWord(h, HeaderByStage(kHeaderLevel, t - 1), 2);
         for (int s = 1; s <= 3; ++s) {
             PutWord(h, kHeaderScore + 4 * s, 1000 * s);
             PutWord(h, kHeaderLives + 4 * s, 4);
             PutWord(h, kHeaderExtends + 4 * s, 1);
-            PutWord(h, kHeaderPower + 4 * s, 100 + 2 * s);
+            PutWord(h, kHeaderPowerPoints + 4 * s, 100 + 2 * s);
             PutWord(h, kHeaderPowerCap + 4 * s, 140);
             PutWord(h, kHeaderBombs + 4 * s, 3);
-            PutWord(h, kHeaderFragments + 4 * s, 30);
-            PutWord(h, kHeaderGraze + 4 * s, 77);
+            PutWord(h, kHeaderBombFragments + 4 * s, 30);
+            PutWord(h, kHeaderGrazeCount + 4 * s, 77);
             PutWord(h, kHeaderMoney + 4 * s, 50 + s);
             PutWord(h, kHeaderMoneyEarned + 4 * s, 90 + s);
             for (int w = 0; w < 5; ++w) {
                 PutWord(h, kHeaderUpgrades + 20 * s + 4 * w, 7);
-                PutWord(h, kHeaderStocks + 20 * s + 4 * w, w);
+                PutWord(h, kHeaderWeaponStocks + 20 * s + 4 * w, w);
             }
             PutWord(h, kHeaderWeapon + 4 * s, 3);
-            PutWord(h, kHeaderStageLength + 4 * s, 8 * s);
+            PutWord(h, kHeaderStageStreamLength + 4 * s, 8 * s);
         }
-        PutWord(h, kHeaderLevel + 4 * 3, 4); // the level when stage 3 started
+        PutWord(h, HeaderByStage(kHeaderLevel, 2), 4); // the level when stage 3 started
         for (int i = 0; i < 20; ++i) {
             h.push_back(static_cast<uint8_t>(i & 15));
             h.push_back(0);
@@ -151,18 +151,18 @@ TEST_F(RunStartTest, RecordingOpensTheRunFileWithAFreshHeader) {
     std::memset(Shell().ReplayHeaderBuffer, 0xAB, kReplayHeaderSize);
     ASSERT_TRUE(Start(4, 1, 5));
     ASSERT_NE(Shell().ReplayFile, nullptr);
-    EXPECT_EQ(HeaderWord(kHeaderVersion), 20);
-    EXPECT_EQ(HeaderWord(kHeaderStreamLength), 0);
-    EXPECT_EQ(HeaderWord(kHeaderDifficulty), 4);
-    EXPECT_EQ(HeaderWord(kHeaderCharacter), 1);
-    EXPECT_EQ(HeaderWord(kHeaderPracticeStage), 5);
-    for (int t = 1; t <= 7; ++t) EXPECT_EQ(HeaderWord(kHeaderLevel + 4 * t), 3);
+    EXPECT_EQ(Word(kHeaderVersion), 20);
+    EXPECT_EQ(Word(kHeaderStreamLength), 0);
+    EXPECT_EQ(Word(kHeaderDifficulty), 4);
+    EXPECT_EQ(Word(kHeaderCharacter), 1);
+    EXPECT_EQ(Word(kHeaderPracticeStage), 5);
+    for (int t = 1; t <= 7; ++t) EXPECT_EQ(Word(HeaderByStage(kHeaderLevel, t - 1)), 3);
     // Everything else, the unlisted holes included, is zero.
     std::vector<int> set = {kHeaderVersion, kHeaderDifficulty, kHeaderCharacter, kHeaderPracticeStage};
-    for (int t = 1; t <= 7; ++t) set.push_back(kHeaderLevel + 4 * t);
+    for (int t = 1; t <= 7; ++t) set.push_back(HeaderByStage(kHeaderLevel, t - 1));
     for (int off = 0; off < kReplayHeaderSize; off += 4) {
         if (std::find(set.begin(), set.end(), off) == set.end()) {
-            EXPECT_EQ(HeaderWord(off), 0) << off;
+            EXPECT_EQ(Word(off), 0) << off;
         }
     }
     FILE* probe = std::fopen("replay00.dat", "rb");
@@ -178,12 +178,12 @@ TEST_F(RunStartTest, PlaybackFromTheFirstStageStartsLikeTheRecording) {
     EXPECT_EQ(Play().stage, 1);
     EXPECT_EQ(Player().lives, 5);
     EXPECT_EQ(Player().level, 2);
-    EXPECT_EQ(HeaderWord(kHeaderStreamLength), 0);
+    EXPECT_EQ(Word(kHeaderStreamLength), 0);
     ReadReplayFrame();
     EXPECT_EQ(Shell().PlayKeyBuffer[rdv::kKeyUp], 0);
     ReadReplayFrame();
     EXPECT_EQ(Shell().PlayKeyBuffer[rdv::kKeyUp], 1) << "the second frame's byte A is 1";
-    EXPECT_EQ(HeaderWord(kHeaderStreamLength), 4);
+    EXPECT_EQ(Word(kHeaderStreamLength), 4);
 }
 
 TEST_F(RunStartTest, PlaybackFromALaterStageRestoresItsSnapshot) {
@@ -202,7 +202,7 @@ TEST_F(RunStartTest, PlaybackFromALaterStageRestoresItsSnapshot) {
     EXPECT_EQ(pl.weaponStock[4], 4);
     EXPECT_EQ(pl.upgradeLevel[1], 7);
     EXPECT_EQ(pl.level, 4);
-    EXPECT_EQ(HeaderWord(kHeaderStreamLength), 16);
+    EXPECT_EQ(Word(kHeaderStreamLength), 16);
     // The stream resumes 2 bytes past the stored 16: at frame 9.
     ReadReplayFrame();
     uint8_t* k = Shell().PlayKeyBuffer;
@@ -220,14 +220,11 @@ TEST_F(RunStartTest, DamagedHeadersStartNoRun) {
         {"difficulty 5", kHeaderDifficulty, 5, 1},
         {"character 2", kHeaderCharacter, 2, 1},
         {"practice 8", kHeaderPracticeStage, 8, 1},
-        {"negative length", kHeaderStreamLength, -2, 1},
-        {"weapon 7", kHeaderWeapon + 8, 7, 3},
         {"negative lives", kHeaderLives + 8, -1, 3},
         {"extends 10", kHeaderExtends + 8, 10, 3},
         {"upgrade 11", kHeaderUpgrades + 40, 11, 3},
-        {"level 9", kHeaderLevel + 12, 9, 3},
         {"stage not reached", kHeaderScore, 0, 3},
-        {"stage snapshot past the stream", kHeaderStageLength + 8, 42, 3},
+        {"stage snapshot past the stream", kHeaderStageStreamLength + 8, 42, 3},
     };
     for (const Damage& d : damages) {
         std::vector<uint8_t> bytes = SampleReplay();

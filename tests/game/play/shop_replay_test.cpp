@@ -60,7 +60,8 @@ void RecordingPass(gh::Game& game, std::vector<Frame>& log) {
 }
 
 void RecordUntil(gh::Game& game, std::vector<Frame>& log, bool (*done)(), int maxPasses) {
-    for (int i = 0; i < maxPasses && !done() && game.Scene() == 101; ++i) RecordingPass(game, log);
+    for (int i = 0; i < maxPasses && !done() && game.Scene() == 101; ++i)
+        RecordingPass(game, log);
 }
 
 // A key held until the play state says it acted, then released until it says so again.
@@ -78,7 +79,8 @@ int g_row = 0; // the shop row being walked to
 void TopUp() {
     Player().money = 110;
     Play().MoneyEarned = 110;
-    for (int32_t& stock : Player().weaponStock) stock = 60;
+    for (int32_t& stock : Player().weaponStock)
+        stock = 60;
 }
 
 bool StartRun(int playback, int startStage) {
@@ -99,9 +101,9 @@ bool StartRun(int playback, int startStage) {
         game.Pass();
         if (game.Scene() != 101) return ::testing::AssertionFailure() << "the playback left play at " << f;
         if (game.Hash() != log[f].hash)
-            return ::testing::AssertionFailure() << "recorded frame " << f << " (stage " << Play().stage
-                                                 << ", StageFrame " << Play().StageFrame
-                                                 << ") differs:" << DifferingWords(log[f].globals, TakeGlobals());
+            return ::testing::AssertionFailure()
+                   << "recorded frame " << f << " (stage " << Play().stage << ", StageFrame "
+                   << Play().StageFrame << ") differs:" << DifferingWords(log[f].globals, TakeGlobals());
     }
     return ::testing::AssertionSuccess();
 }
@@ -121,33 +123,43 @@ TEST(ShopReplay, AStageEndTheShopAndTheNextStagePlayBackFrameForFrame) {
     ASSERT_TRUE(StartRun(0, 1));
     TopUp();
     std::vector<Frame> log;
-    RecordUntil(game, log, [] { return Play().BetweenStagesFlag == 1; }, 30000);
+    RecordUntil(
+        game, log, [] { return Play().BetweenStagesFlag == 1; }, 30000);
     ASSERT_EQ(Play().BetweenStagesFlag, 1) << "stage 1 did not end";
     player.shoot = player.sweep = false;
 
     // The shop: paused while it fades in, then an upgrade bought and the next-stage row taken.
-    PressUntil(game, log, rdv::kKeyEscape, [] { return Play().PauseState == 1; },
-               [] { return Play().PauseState == 2; });
-    for (int i = 0; i < 25; ++i) RecordingPass(game, log);
-    PressUntil(game, log, rdv::kKeyEscape, [] { return Play().PauseState == 3; },
-               [] { return Play().PauseState == 0; });
-    RecordUntil(game, log, [] { return Play().StageFrame >= 100124; }, 200);
+    PressUntil(
+        game, log, rdv::kKeyEscape, [] { return Play().PauseState == 1; },
+        [] { return Play().PauseState == 2; });
+    for (int i = 0; i < 25; ++i)
+        RecordingPass(game, log);
+    PressUntil(
+        game, log, rdv::kKeyEscape, [] { return Play().PauseState == 3; },
+        [] { return Play().PauseState == 0; });
+    RecordUntil(
+        game, log, [] { return Play().StageFrame >= 100124; }, 200);
     const auto downReleased = [] { return Shell().playRepeat[kPlayRepeatDown] == -1; };
     const auto zReleased = [] { return Shell().playRepeat[kPlayRepeatZ] == -1; };
-    PressUntil(game, log, rdv::kKeyDown, [] { return Play().ShopCursor == 1; }, downReleased);
+    PressUntil(
+        game, log, rdv::kKeyDown, [] { return Play().ShopCursor == 1; }, downReleased);
     const int32_t money = Player().money;
-    PressUntil(game, log, rdv::kKeyZ, [] { return Player().upgradeLevel[0] == 7; }, zReleased);
+    PressUntil(
+        game, log, rdv::kKeyZ, [] { return Player().upgradeLevel[0] == 7; }, zReleased);
     EXPECT_EQ(Player().money, money - 10) << "the upgrade cost 10";
     for (g_row = 2; g_row <= 5; ++g_row)
-        PressUntil(game, log, rdv::kKeyDown, [] { return Play().ShopCursor == g_row; }, downReleased);
+        PressUntil(
+            game, log, rdv::kKeyDown, [] { return Play().ShopCursor == g_row; }, downReleased);
     ASSERT_EQ(Play().ShopCursor, 5);
-    PressUntil(game, log, rdv::kKeyZ, [] { return Play().stage == 2; }, [] { return true; });
+    PressUntil(
+        game, log, rdv::kKeyZ, [] { return Play().stage == 2; }, [] { return true; });
     ASSERT_EQ(Play().stage, 2);
     ASSERT_EQ(Play().BetweenStagesFlag, 0);
 
     // Stage 2 recorded for 900 frames.
     player.shoot = player.sweep = true;
-    for (int f = 0; f < 900; ++f) RecordingPass(game, log);
+    for (int f = 0; f < 900; ++f)
+        RecordingPass(game, log);
     ASSERT_EQ(game.Scene(), 101);
     const int32_t snapshotLength = ReplayHeaderGet(HeaderByStage(kHeaderStageStreamLength, 1));
     FinishReplayRecording();

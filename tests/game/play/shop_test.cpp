@@ -21,21 +21,25 @@ class Shop : public ::testing::Test {
         ResetPlayState();
         std::memset(Shell().PlayKeyBuffer, 0, sizeof Shell().PlayKeyBuffer);
         std::memset(Shell().ReplayHeaderBuffer, 0, sizeof Shell().ReplayHeaderBuffer);
-        for (int32_t& c : Shell().playRepeat) c = -1;
+        for (int32_t& c : Shell().playRepeat)
+            c = -1;
         Shell().ReplayPlayback = 0;
         Shell().SceneNumber = 101;
         Play().Difficulty = 2;
         Play().stage = 1;
         Play().BetweenStagesFlag = 1;
         Play().StageFrame = 100200; // keys live
-        for (int32_t& l : Player().upgradeLevel) l = 6;
+        for (int32_t& l : Player().upgradeLevel)
+            l = 6;
         Player().powerCap = 100;
         Player().money = 500;
     }
     // One frame of the overlays with exactly these keys held.
     static void Frame(std::initializer_list<int> keys = {}) {
-        for (int k : {rdv::kKeyUp, rdv::kKeyDown, rdv::kKeyZ}) Shell().PlayKeyBuffer[k] = 0;
-        for (int k : keys) Shell().PlayKeyBuffer[k] = 1;
+        for (int k : {rdv::kKeyUp, rdv::kKeyDown, rdv::kKeyZ})
+            Shell().PlayKeyBuffer[k] = 0;
+        for (int k : keys)
+            Shell().PlayKeyBuffer[k] = 1;
         RunStageOverlays();
     }
     // A key pressed for one frame and released in the next.
@@ -44,8 +48,10 @@ class Shop : public ::testing::Test {
         Frame();
     }
     static void ToRow(int row) {
-        for (int i = 0; i < 6; ++i) Press(rdv::kKeyUp);
-        for (int r = 1; r < row; ++r) Press(rdv::kKeyDown);
+        for (int i = 0; i < 6; ++i)
+            Press(rdv::kKeyUp);
+        for (int r = 1; r < row; ++r)
+            Press(rdv::kKeyDown);
     }
 };
 
@@ -60,7 +66,8 @@ TEST_F(Shop, EachUpgradeIsBoughtAtItsPriceOnEachDifficulty) {
             Play().Difficulty = c.difficulty;
             ToRow(row);
             ASSERT_EQ(Play().ShopCursor, row);
-            for (int i = 0; i < 6; ++i) Press(rdv::kKeyZ);
+            for (int i = 0; i < 6; ++i)
+                Press(rdv::kKeyZ);
             SCOPED_TRACE(::testing::Message() << "difficulty " << c.difficulty << " row " << row);
             EXPECT_EQ(Player().upgradeLevel[row - 1], c.top);
             EXPECT_EQ(Player().money, 500 - c.spent);
@@ -114,7 +121,8 @@ TEST_F(Shop, TheShotKeyDoesNothingBeforeARowIsChosen) {
     Press(rdv::kKeyZ);
     EXPECT_EQ(Play().ShopCursor, 0);
     EXPECT_EQ(Player().money, 500);
-    for (int32_t l : Player().upgradeLevel) EXPECT_EQ(l, 6);
+    for (int32_t l : Player().upgradeLevel)
+        EXPECT_EQ(l, 6);
     EXPECT_EQ(Play().BetweenStagesFlag, 1);
 }
 
@@ -123,7 +131,8 @@ int FramesUntilTheCursorMoves(std::initializer_list<int> pausedFrames) {
     Play().StageFrame = 100000;
     for (int frame = 1; frame <= 200; ++frame) {
         bool paused = false;
-        for (int p : pausedFrames) paused |= p == frame;
+        for (int p : pausedFrames)
+            paused |= p == frame;
         if (paused) {
             Play().PauseState = 2;
             RunStageOverlays();
@@ -184,14 +193,15 @@ TEST_F(Shop, LeavingTakesTheSnapshotOfTheStageJustCleared) {
     ToRow(5);
     Frame({rdv::kKeyZ});
     const Snapshot expected[] = {
-        {0x048 + 12, 1234567}, {0x06C + 12, 4},   {0x08C + 12, 2},   {0x0AC + 12, 150}, {0x0CC + 12, 160},
-        {0x0EC + 12, 3},       {0x10C + 12, 45},  {0x12C + 12, 321}, {0x14C + 12, 77},  {0x16C + 12, 190},
-        {0x1A0, 2},            // the level, as the start level of stage 4
-        {0x1A0 + 60, 7},       {0x1A0 + 64, 8},   {0x1A0 + 68, 6},   {0x1A0 + 72, 9},   {0x1A0 + 76, 8},
-        {0x240 + 60, 2},       {0x240 + 64, 1},   {0x240 + 68, 0},   {0x240 + 72, 2},   {0x240 + 76, 1},
-        {0x2F0 + 12, 3},       {0x310 + 12, 9876},
+        {0x048 + 12, 1234567}, {0x06C + 12, 4},   {0x08C + 12, 2},  {0x0AC + 12, 150},
+        {0x0CC + 12, 160},     {0x0EC + 12, 3},   {0x10C + 12, 45}, {0x12C + 12, 321},
+        {0x14C + 12, 77},      {0x16C + 12, 190}, {0x1A0, 2}, // the level, as the start level of stage 4
+        {0x1A0 + 60, 7},       {0x1A0 + 64, 8},   {0x1A0 + 68, 6},  {0x1A0 + 72, 9},
+        {0x1A0 + 76, 8},       {0x240 + 60, 2},   {0x240 + 64, 1},  {0x240 + 68, 0},
+        {0x240 + 72, 2},       {0x240 + 76, 1},   {0x2F0 + 12, 3},  {0x310 + 12, 9876},
     };
-    for (const Snapshot& s : expected) EXPECT_EQ(ReplayHeaderGet(s.offset), s.value) << std::hex << s.offset;
+    for (const Snapshot& s : expected)
+        EXPECT_EQ(ReplayHeaderGet(s.offset), s.value) << std::hex << s.offset;
     EXPECT_EQ(ReplayHeaderGet(0x190 + 12), 0) << "not the level entry of the stage just cleared";
     EXPECT_EQ(Shell().ReplayHeaderBuffer[0x048 + 12], 0x87) << "little-endian";
     EXPECT_EQ(p.stage, 4);
@@ -229,7 +239,8 @@ TEST_F(Shop, PracticeRunsEndAtTheirStageOrGoOnWithoutASnapshot) {
     Frame({rdv::kKeyZ});
     EXPECT_EQ(Play().stage, 3);
     EXPECT_EQ(Play().BetweenStagesFlag, 0);
-    for (uint8_t b : Shell().ReplayHeaderBuffer) ASSERT_EQ(b, 0);
+    for (uint8_t b : Shell().ReplayHeaderBuffer)
+        ASSERT_EQ(b, 0);
 
     for (int playback : {0, 1}) {
         SetUp();
@@ -245,9 +256,7 @@ TEST_F(Shop, PracticeRunsEndAtTheirStageOrGoOnWithoutASnapshot) {
 }
 
 TEST_F(Shop, AfterStageSevenZStartsTheClosingAndItsEndHandsOver) {
-    const struct {
-        int practice, playback, scene;
-    } cases[] = {{0, 0, 30}, {5, 0, 112}, {0, 1, 0}};
+    const struct { int practice, playback, scene; } cases[] = {{0, 0, 30}, {5, 0, 112}, {0, 1, 0}};
     for (const auto& c : cases) {
         SetUp();
         Play().stage = 7;

@@ -70,6 +70,7 @@ struct ScheduleCase {
 
 // Shots per group over StageFrame 0..39 (the clock StageFrame + 400 runs 400..439), counted from
 // the schedule rules: a rule of period 10 fires 4 times, 20 twice, 40 once.
+// clang-format off
 const ScheduleCase kSchedule[] = {
     {0, 0, 1, 0, {4, 4, 4}},
     {0, 0, 5, 0, {4, 4, 4, 2, 2, 1, 1, 0, 0, 2, 2, 1, 1, 0}},
@@ -103,19 +104,23 @@ const ScheduleCase kSchedule[] = {
     {1, 4, 10, 40, {0, 8, 8, 6, 6, 4, 4, 6, 6, 6, 6, 6, 6}},
 };
 
-template <size_t N>
-void CheckSchedules(const ScheduleCase (&cases)[N], int frames) {
+// clang-format on
+
+template <size_t N> void CheckSchedules(const ScheduleCase (&cases)[N], int frames) {
     for (const ScheduleCase& c : cases) {
         FreshRun(c.character, c.weapon, c.level);
         const Window w = FireWindow(c.character, c.weapon, frames);
-        SCOPED_TRACE(::testing::Message() << "character " << c.character << " weapon " << c.weapon << " level "
-                                          << c.level);
+        SCOPED_TRACE(::testing::Message()
+                     << "character " << c.character << " weapon " << c.weapon << " level " << c.level);
         EXPECT_EQ(w.beamFrames, c.beamFrames);
-        for (int g = 0; g < kPlayerShotGroups; ++g) EXPECT_EQ(w.counts[g], c.counts[g]) << "group " << g;
+        for (int g = 0; g < kPlayerShotGroups; ++g)
+            EXPECT_EQ(w.counts[g], c.counts[g]) << "group " << g;
     }
 }
 
-TEST(ShotFire, SchedulesSpawnTheirGroupsOverAWindow) { CheckSchedules(kSchedule, 40); }
+TEST(ShotFire, SchedulesSpawnTheirGroupsOverAWindow) {
+    CheckSchedules(kSchedule, 40);
+}
 
 // The top level over StageFrame 0..24 (clock 400..424), a window that does not hold whole periods,
 // so that the remainders count: period 10 fires 3 times at remainder 0 and twice at 5; period 20
@@ -133,7 +138,9 @@ const ScheduleCase kSchedulePhase[] = {
     {1, 4, 10, 25, {0, 5, 5, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4}},
 };
 
-TEST(ShotFire, SchedulesFireAtTheirRemainders) { CheckSchedules(kSchedulePhase, 25); }
+TEST(ShotFire, SchedulesFireAtTheirRemainders) {
+    CheckSchedules(kSchedulePhase, 25);
+}
 
 TEST(ShotFire, NothingFiresWithoutTheShotKey) {
     FreshRun(0, 3, 10);
@@ -142,16 +149,17 @@ TEST(ShotFire, NothingFiresWithoutTheShotKey) {
     Play().StageFrame = 0;
     FirePlayerShots();
     for (auto& group : g_playerShots)
-        for (PlayerShot& s : group) EXPECT_EQ(s.active, 0);
+        for (PlayerShot& s : group)
+            EXPECT_EQ(s.active, 0);
 }
 
 struct PlaceCase {
     void (*spawn)(int);
     int group;
     bool focused;
-    int dx, dy;    // from the origin
-    bool anchor;   // the origin is the sub-unit rather than the ship
-    int record;    // the record taken in an empty group
+    int dx, dy;  // from the origin
+    bool anchor; // the origin is the sub-unit rather than the ship
+    int record;  // the record taken in an empty group
 };
 
 TEST(ShotFire, SpawnersPlaceShotsAtTheirOffsets) {
@@ -197,7 +205,7 @@ TEST(ShotFire, SpawnersResetOnlyTheirOwnFields) {
         int group;
         int counter, target;
     } cases[] = {
-        {SpawnPlayerShot, 9, 0, kNoTarget}, {SpawnWideShot, 9, 0, 12},  {SpawnWideShotKeep, 9, 7, 12},
+        {SpawnPlayerShot, 9, 0, kNoTarget}, {SpawnWideShot, 9, 0, 12}, {SpawnWideShotKeep, 9, 7, 12},
         {SpawnAnchorShot, 9, 7, 12},        {SpawnWaveShot, 9, 0, 12},
     };
     for (const ResetCase& c : cases) {
@@ -215,21 +223,21 @@ TEST(ShotFire, SpawnersResetOnlyTheirOwnFields) {
 
 TEST(ShotFire, BeamSwitchOnClearsAStaleHitTimer) {
     FreshRun(1, 4, 10);
-    for (int i = 0; i < 4; ++i) Shot(0, i).hitTimer = 94;
+    for (int i = 0; i < 4; ++i)
+        Shot(0, i).hitTimer = 94;
     Shot(0, 1).active = 1; // already on: left as it is
     SpawnCrossBeamShot(0);
     EXPECT_EQ(Shot(0, 0).hitTimer, 0);
     EXPECT_EQ(Shot(0, 1).hitTimer, 94);
     EXPECT_EQ(Shot(0, 3).hitTimer, 0);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(Shot(0, i).active, 1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Shot(0, i).active, 1);
     EXPECT_EQ(Shot(0, 4).active, 0);
     EXPECT_EQ(Play().playerShotSoundPlayed, 0) << "switching the beam on is silent";
 }
 
 TEST(ShotFire, BeamDutyOverOneCycleByShotLevel) {
-    const struct {
-        int level, frames;
-    } cases[] = {{0, 11}, {1, 11}, {4, 41}, {5, 41}, {9, 81}, {10, 100}};
+    const struct { int level, frames; } cases[] = {{0, 11}, {1, 11}, {4, 41}, {5, 41}, {9, 81}, {10, 100}};
     for (const auto& c : cases) {
         FreshRun(0, 1, c.level);
         EXPECT_EQ(FireWindow(0, 1, 100).beamFrames, c.frames) << "level " << c.level;
@@ -279,14 +287,16 @@ TEST(ShotFire, TheShotSoundStartsOnceASpan) {
     FreshRun(0, 3, 10);
     Shell().PlayKeyBuffer[rdv::kKeyZ] = 1;
     for (auto& group : g_playerShots)
-        for (PlayerShot& s : group) s.active = 1;
+        for (PlayerShot& s : group)
+            s.active = 1;
     FirePlayerShots();
     EXPECT_EQ(Play().playerShotSoundPlayed, 0);
 }
 
 TEST(ShotFire, AFullGroupDropsFurtherShots) {
     FreshRun(0, 3, 9);
-    for (int i = 0; i < kPlayerShotsPerGroup - 1; ++i) Shot(11, i).active = 1;
+    for (int i = 0; i < kPlayerShotsPerGroup - 1; ++i)
+        Shot(11, i).active = 1;
     Shell().PlayKeyBuffer[rdv::kKeyZ] = 1;
     Play().StageFrame = 5; // c mod 10 = 5 at level 9: groups 11 and 12 twice each
     FirePlayerShots();
@@ -298,9 +308,11 @@ TEST(ShotFire, AFullGroupDropsFurtherShots) {
 
 TEST(ShotFire, BeamSpawnerNeverTakesRecordZeroOfASideGroup) {
     FreshRun(0, 1, 10);
-    for (int n = 0; n < 30; ++n) SpawnBeamShot(3);
+    for (int n = 0; n < 30; ++n)
+        SpawnBeamShot(3);
     EXPECT_EQ(Shot(3, 0).active, 0);
-    for (int i = 1; i < kPlayerShotsPerGroup; ++i) EXPECT_EQ(Shot(3, i).active, 1);
+    for (int i = 1; i < kPlayerShotsPerGroup; ++i)
+        EXPECT_EQ(Shot(3, i).active, 1);
     FreshRun(1, 4, 10);
     SpawnCrossBeamShot(3);
     EXPECT_EQ(Shot(3, 0).active, 1);

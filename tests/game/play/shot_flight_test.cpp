@@ -58,11 +58,11 @@ TEST_F(ShotFlight, HomingChoosesTheNearestInTheBoxLowerSlotOnATie) {
         int x3, y3, x5, y5; // enemies in slots 3 and 5
         int target;
     } scenes[] = {
-        {25000, 20000, 35000, 20000, 3},       // equally near: the lower slot
-        {25000, 20000, 31000, 30000, 5},       // slot 5 nearer
-        {10000, 30000, 33000, 10000, 5},       // x = 100 px exactly is outside the box
-        {54000, 30000, 33000, 10000, 5},       // so is x = 540 px
-        {31000, 2000, 20000, 20000, 5},        // and y = 20 px
+        {25000, 20000, 35000, 20000, 3}, // equally near: the lower slot
+        {25000, 20000, 31000, 30000, 5}, // slot 5 nearer
+        {10000, 30000, 33000, 10000, 5}, // x = 100 px exactly is outside the box
+        {54000, 30000, 33000, 10000, 5}, // so is x = 540 px
+        {31000, 2000, 20000, 20000, 5},  // and y = 20 px
     };
     for (const Scene& c : scenes) {
         Use(0, 0);
@@ -77,9 +77,10 @@ TEST_F(ShotFlight, HomingChoosesTheNearestInTheBoxLowerSlotOnATie) {
 TEST_F(ShotFlight, AChosenTargetStaysChosenOutsideTheBox) {
     EnemyRecord& e = Place(7, 40000, 20000);
     PlayerShot& s = Fly(11, 0, 30000, 40000);
-    for (int f = 0; f < 4; ++f) UpdatePlayerShots(); // counter 8: the choice is over
-    e.x = 60000;                                    // off to the right of the box
-    Place(8, s.x, s.y - 5000);                      // a nearer one appears
+    for (int f = 0; f < 4; ++f)
+        UpdatePlayerShots();   // counter 8: the choice is over
+    e.x = 60000;               // off to the right of the box
+    Place(8, s.x, s.y - 5000); // a nearer one appears
     const int x = s.x;
     UpdatePlayerShots();
     EXPECT_EQ(s.target, 7);
@@ -131,9 +132,7 @@ TEST_F(ShotFlight, AnEnemyWithEnoughLockOnIsPassedOverButKeptByItsShot) {
 TEST_F(ShotFlight, LockOnCountersCountTheShotsAimingAtAnEnemy) {
     // Two shots on one enemy, done choosing: the pre-pass counts groups 9..13 only, each flight
     // adds its step (2 for the first character, 1 for the second).
-    const struct {
-        int character, group0, group1, lockOn;
-    } cases[] = {{0, 9, 10, 8}, {1, 3, 10, 3}};
+    const struct { int character, group0, group1, lockOn; } cases[] = {{0, 9, 10, 8}, {1, 3, 10, 3}};
     for (const auto& c : cases) {
         Use(c.character, 0);
         Place(4, 30000, 10000);
@@ -160,9 +159,9 @@ struct StraightCase {
 
 TEST_F(ShotFlight, StraightStreamsStepByTheirGroupsSideStep) {
     const StraightCase cases[] = {
-        {0, 0, 4, false, 200},   {0, 1, 5, true, 40},     {0, 2, 12, false, 200}, {0, 2, 13, false, 200},
-        {0, 3, 9, false, 400},   {0, 3, 9, true, -300},   {0, 4, 5, true, -150},  {0, 4, 12, false, -550},
-        {1, 1, 10, true, -200},  {1, 4, 11, true, 500},   {1, 4, 6, false, -200},
+        {0, 0, 4, false, 200},  {0, 1, 5, true, 40},   {0, 2, 12, false, 200}, {0, 2, 13, false, 200},
+        {0, 3, 9, false, 400},  {0, 3, 9, true, -300}, {0, 4, 5, true, -150},  {0, 4, 12, false, -550},
+        {1, 1, 10, true, -200}, {1, 4, 11, true, 500}, {1, 4, 6, false, -200},
     };
     for (const StraightCase& c : cases) {
         Use(c.character, c.weapon);
@@ -329,7 +328,8 @@ TEST_F(ShotFlight, TheSecondCharactersBeamsHangOffTheSubUnit) {
     Use(1, 4);
     Play().ShotAnchorX = 30000;
     Play().ShotAnchorY = 35000;
-    for (int i = 0; i < 4; ++i) Shot(0, i).active = 1;
+    for (int i = 0; i < 4; ++i)
+        Shot(0, i).active = 1;
     UpdatePlayerShots();
     const int expect[4][2] = {{-4000, 36900}, {-4000, 32900}, {31900, -8000}, {27900, -8000}};
     for (int i = 0; i < 4; ++i) {
