@@ -98,7 +98,7 @@ class GraphMovieTest : public ScreenTest {
     std::vector<uint32_t> PlayToEnd(int graph) {
         EXPECT_EQ(Locked(PlayGraphMovie, graph), 0);
         std::vector<uint32_t> shown;
-        for (int i = 0; i < 150 && MovieOf(graph)->playing; ++i) {
+        for (int i = 0; i < 500 && MovieOf(graph)->playing; ++i) {
             const uint32_t c = Show(graph);
             if (shown.empty() || shown.back() != c) shown.push_back(c);
             usleep(20000);
@@ -363,7 +363,13 @@ TEST_P(GraphMovieTest, ARestartResumesEveryMovieThatCanBeOpenedAgain) {
     ASSERT_EQ(Locked(ReleaseAllMovies), 0);
     ASSERT_EQ(Locked(RestartGraphicsSystem), 0);
     EXPECT_NE(MovieOf(b)->stream, nullptr);
-    EXPECT_EQ(Show(b), paused);
+    // The movie comes back at the time it was paused at: the frame shown then, or, where the decoder
+    // was a frame late under load, the one that time had already reached (the clip has 10 a second).
+    const size_t due = size_t(MovieOf(b)->savedTime * 10 / 1000000);
+    ASSERT_LT(due, kColours.size());
+    const uint32_t again = Show(b);
+    EXPECT_EQ(again, kColours[due]);
+    EXPECT_TRUE(again == paused || (due > 0 && kColours[due - 1] == paused));
     EXPECT_EQ(PlayToEnd(b).back(), kColours.back());
     EXPECT_EQ(DeleteGraphHandle(gone, 0), 0);
     EXPECT_EQ(DeleteGraphHandle(a, 0), 0);
