@@ -19,17 +19,6 @@ float AbsFloat(float value) {
     return value < 0.0f ? -value : value;
 }
 
-int32_t FloatToIntTrunc(float value) {
-    // The comparison is false for NaN as well. A cast truncates toward zero in every rounding mode.
-    if (!(value > -2147483904.0f && value < 2147483648.0f)) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
-int32_t DoubleToIntTrunc(double value) {
-    if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 void Double4ToInt4Trunc(const double in[4], int32_t out[4]) {
     for (int i = 0; i < 4; ++i)
         out[i] = DoubleToIntTrunc(in[i]);

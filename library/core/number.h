@@ -13,8 +13,16 @@ int32_t AbsInt(int32_t value);
 float AbsFloat(float value);
 
 // Truncation toward zero; NaN, infinities and values outside the 32-bit range give -2147483648.
-int32_t FloatToIntTrunc(float value);
-int32_t DoubleToIntTrunc(double value);
+// Inline: the software renderer's set-ups convert a dozen values per draw. The comparison is false
+// for NaN as well; a cast truncates toward zero in every rounding mode.
+inline int32_t FloatToIntTrunc(float value) {
+    if (!(value > -2147483904.0f && value < 2147483648.0f)) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+inline int32_t DoubleToIntTrunc(double value) {
+    if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
 void Double4ToInt4Trunc(const double in[4], int32_t out[4]);
 
 float SqrtFloat(float value);

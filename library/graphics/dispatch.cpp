@@ -100,20 +100,23 @@ int DrawGraphRotatedF(float x, float y, double scale, double angle, int graph, i
     int result;
     const GraphRecord* g = BeginGraphDraw(graph, &result);
     if (!g) return result;
-    float s, c;
-    SinCosFloat(float(angle), &s, &c);
-    const int w = g->width, h = g->height;
-    const float cx[4] = {float(-w / 2), float(w - w / 2), float(w - w / 2), float(-w / 2)};
-    const float cy[4] = {float(-h / 2), float(-h / 2), float(h - h / 2), float(h - h / 2)};
-    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-    for (int i = 0; i < 4; ++i) {
-        const float px = float((cx[i] * c - cy[i] * s) * scale) + x, py = float((cx[i] * s + cy[i] * c) * scale) + y;
-        minX = std::min(minX, px), maxX = std::max(maxX, px), minY = std::min(minY, py), maxY = std::max(maxY, py);
-    }
-    const int32_t rect[4] = {int32_t(minX), int32_t(minY), int32_t(maxX), int32_t(maxY)};
     result = g->uses3D ? DrawGraphRotated3D(x, y, scale, angle, g, transparent, turn)
                        : DrawGraphRotatedSoft(x, y, scale, angle, g, transparent, turn);
-    EndGraphDraw(rect);
+    // The box of the turned corners, worked out only where the software front screen needs it.
+    if (SoftwareFront()) {
+        float s, c;
+        SinCosFloat(float(angle), &s, &c);
+        const int w = g->width, h = g->height;
+        const float cx[4] = {float(-w / 2), float(w - w / 2), float(w - w / 2), float(-w / 2)};
+        const float cy[4] = {float(-h / 2), float(-h / 2), float(h - h / 2), float(h - h / 2)};
+        float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+        for (int i = 0; i < 4; ++i) {
+            const float px = float((cx[i] * c - cy[i] * s) * scale) + x, py = float((cx[i] * s + cy[i] * c) * scale) + y;
+            minX = std::min(minX, px), maxX = std::max(maxX, px), minY = std::min(minY, py), maxY = std::max(maxY, py);
+        }
+        const int32_t rect[4] = {int32_t(minX), int32_t(minY), int32_t(maxX), int32_t(maxY)};
+        OutputFrontScreenRect(rect);
+    }
     return result;
 }
 

@@ -40,7 +40,9 @@ struct GraphPiece {
     int handle = -1;
     int graphWidth = 0, graphHeight = 0;
     PieceSource src{};
-    MEMIMG view{};
+    // Set by Image() for a piece that is part of a larger image: every field but the palette blocks,
+    // which a view never reads, so the 2 KB of them are not cleared on every draw.
+    MEMIMG view;
 
     bool Find(const SoftwareDrawSeam& seam, const GraphRecord* graph) {
         if (!graph || !seam.getGraphFirstPiece || seam.getGraphFirstPiece(graph, &handle, &graphWidth, &graphHeight) != 0)

@@ -122,16 +122,19 @@ void DrawRotateMemImg(MEMIMG* dst, const MEMIMG* src, int32_t cx, int32_t cy, fl
     const uint32_t p = uint32_t(st.blendParam) & 255;
     const int mode = EffectiveBlendMode(st.blendMode, p);
     if (mode < 0) return;
-    TexSource s;
-    if (!PrepareTexSource(&s, src, blend, st)) return;
     const int bpp = dst->colorData->pixelBytes;
     uint8_t* row = dst->pixels + ptrdiff_t(y1) * dst->pitch + ptrdiff_t(x1) * bpp;
     const int variant = SourceVariant(src->usePalette, src->useAlpha);
-    if (dst->kind == kPix32 && variant == kSrcAlpha && transFlag != 0 && !blend && !s.t.hasBright) {
-        const RotatedRows rows{row,  dst->pitch, W,     H,      uTop,   vTop,   duRow, dvRow,
-                               du,   dv,         s.pixels, s.pitch, s.ulim, s.vlim, uint32_t(mode), p};
+    // The sprite case first: it needs none of the table rows that PrepareTexSource looks up.
+    if (dst->kind == kPix32 && variant == kSrcAlpha && transFlag != 0 && !blend &&
+        DrawBrightnessRgb(st) == kNoBrightness) {
+        const RotatedRows rows{row,   dst->pitch, W,  H,  uTop,        vTop,       duRow,
+                               dvRow, du,         dv, src->pixels, src->pitch, width << kFixShift,
+                               height << kFixShift, uint32_t(mode), p};
         if (DrawRotatedAlphaRows(rows)) return;
     }
+    TexSource s;
+    if (!PrepareTexSource(&s, src, blend, st)) return;
     WithTexCase(dst->kind, variant, mode, s.t.hasBright, blend != nullptr, transFlag != 0,
                 [&](auto K, auto S, auto M, auto B, auto BL, auto T) {
                     const SpanStep su = MakeSpanStep(du), sv = MakeSpanStep(dv);

@@ -20,8 +20,16 @@ namespace {
 // Positions along one axis: p0 + r x pRow + k x d at row r and column k, wrapping in 32 bits.
 struct Axis {
     uint32_t p0, pRow, d, lim;
-    double inv;  // 1 / d as a signed value; 0 when d is 0
+    // Where positions do not wrap and d != 0: the columns of row r with 0 <= p < lim lie within
+    // [lo0 + r x step, hi0 + r x step].
+    double lo0, hi0, step;
 
+    Axis(uint32_t p0_, uint32_t pRow_, uint32_t d_, uint32_t lim_) : p0(p0_), pRow(pRow_), d(d_), lim(lim_) {
+        const double sd = int32_t(d), start = int32_t(p0);
+        lo0 = sd > 0 ? -start / sd : sd < 0 ? (double(lim) - start) / sd : 0.0;
+        hi0 = sd > 0 ? (double(lim) - start) / sd : sd < 0 ? -start / sd : 0.0;
+        step = sd != 0 ? -double(int32_t(pRow)) / sd : 0.0;
+    }
     // True when no position of the w x h rows leaves the signed 32-bit range (so none wraps) and
     // lim is at most 2^31: the unsigned test p < lim is then 0 <= p < lim on plain integers.
     bool Plain(int32_t w, int32_t h) const {
@@ -33,16 +41,14 @@ struct Axis {
             }
         return true;
     }
-    // Narrows [*lo, *hi] to the columns around those where 0 <= p + k d < lim, p a row's start.
-    void Narrow(int32_t p, double* lo, double* hi) const {
+    // Narrows [*lo, *hi] to the columns of row r (starting at position p) around those inside.
+    void Narrow(int32_t r, int32_t p, double* lo, double* hi) const {
         if (int32_t(d) == 0) {
             if (p < 0 || uint32_t(p) >= lim) *hi = -8.0;
             return;
         }
-        double t1 = -double(p) * inv, t2 = (double(lim) - double(p)) * inv;
-        if (t1 > t2) std::swap(t1, t2);
-        *lo = std::max(*lo, t1);
-        *hi = std::min(*hi, t2);
+        *lo = std::max(*lo, lo0 + double(r) * step);
+        *hi = std::min(*hi, hi0 + double(r) * step);
     }
 };
 
@@ -153,8 +159,8 @@ __attribute__((target("avx2"))) void DrawRows(const RotatedRows& r, const Axis& 
         if (plain) {
             const double edge = double(r.w) + 4.0;
             double lo = -4.0, hi = edge;
-            au.Narrow(int32_t(uRow), &lo, &hi);
-            av.Narrow(int32_t(vRow), &lo, &hi);
+            au.Narrow(y, int32_t(uRow), &lo, &hi);
+            av.Narrow(y, int32_t(vRow), &lo, &hi);
             // A column more on each side: the bounds are estimates, the lane test decides.
             k0 = std::max(k0, int32_t(std::floor(std::clamp(lo, -4.0, edge))) - 1);
             k1 = std::min(k1, int32_t(std::ceil(std::clamp(hi, -8.0, edge))) + 1);
@@ -189,9 +195,7 @@ bool DrawRotatedAlphaRows(const RotatedRows& r) {
     // Every texel's byte offset must fit a signed 32-bit gather index.
     const int64_t height = r.vlim >> 18, width = r.ulim >> 18;
     if (r.srcPitch <= 0 || int64_t(r.srcPitch) * height > INT32_MAX || 4 * width > INT32_MAX) return false;
-    const auto inverse = [](uint32_t d) { return int32_t(d) != 0 ? 1.0 / double(int32_t(d)) : 0.0; };
-    const Axis au{r.u, r.duRow, r.du, r.ulim, inverse(r.du)};
-    const Axis av{r.v, r.dvRow, r.dv, r.vlim, inverse(r.dv)};
+    const Axis au(r.u, r.duRow, r.du, r.ulim), av(r.v, r.dvRow, r.dv, r.vlim);
     const bool plain = au.Plain(r.w, r.h) && av.Plain(r.w, r.h);
     switch (r.mode) {
     case kBlendNone: DrawRows<kBlendNone>(r, au, av, plain); break;
