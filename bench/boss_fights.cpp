@@ -165,15 +165,15 @@ class HeadlessGame {
     void setGoingRight(bool right) { goingRight_ = right; }
 
   private:
-    // Shot held, sweeping across the field, Ctrl through dialogue, the shop left by its last row.
+    // Shot held, sweeping between 220 and 420 px under the boss, Ctrl through dialogue, the shop left by its last row.
     std::vector<int> Keys() {
         if (Play().BetweenStagesFlag == 1) {
             if (Play().ShopCursor != 5) return {rdv::kKeyDown};
             return passes_ % 4 < 2 ? std::vector<int>{rdv::kKeyZ} : std::vector<int>{};
         }
         std::vector<int> keys = {rdv::kKeyZ};
-        if (Player().x <= 8000) goingRight_ = true;
-        if (Player().x >= 40000) goingRight_ = false;
+        if (Player().x <= 22000) goingRight_ = true;
+        if (Player().x >= 42000) goingRight_ = false;
         keys.push_back(goingRight_ ? rdv::kKeyRight : rdv::kKeyLeft);
         if (Play().DialogueStep >= 1 && Play().DialogueStep <= 9999) keys.push_back(rdv::kKeyLeftCtrl);
         return keys;

@@ -73,10 +73,7 @@ void DrawEnemy(EnemyRecord& enemy, bool largePass);
 // The small death explosion of a slot: one step (when the clocks run) and its draw.
 void RunSmallExplosion(EnemyRecord& enemy);
 
-// --- Replay header ---
-// Words of the in-memory replay header by byte offset (the layout is the shell's, game/shell/replay.h).
-int32_t ReplayHeaderWord(int offset);
-void SetReplayHeaderWord(int offset, int32_t value);
+// --- Replay header (its layout and word access: game/shell/replay.h) ---
 // Whether a replay header read from a slot file may start a playback from `startStage`: its values
 // become indexes and counters of the run, so a damaged file must not reach them.
 bool ReplayHeaderValid(const uint8_t* header, int startStage);

@@ -19,8 +19,8 @@ void CyclePlayerWeapon();
 // no run starts and the scene falls back to the title unless the caller chooses otherwise.
 bool StartGameSession();
 // The play side of a stage's start (StartStage calls it first): every play value starts the stage
-// from zero except the run's own (difficulty, stage, the run's counters, the menus' state), with the
-// stage's fades at their start values. A run played back from a stage's snapshot then starts that
+// from zero except the run's own (difficulty, stage, the run's counters, the menus' state); StartStage
+// then sets the stage's own start values. A run played back from a stage's snapshot then starts that
 // stage exactly as the recorded run did.
 void ResetStagePlayState();
 

@@ -87,23 +87,23 @@ void RestoreSnapshot(int n) {
     PlayState& p = Play();
     PlayerState& pl = Player();
     const int s = n - 1;
-    pl.lives = ReplayHeaderWord(HeaderByStage(kHeaderLives, s));
-    pl.score = ReplayHeaderWord(HeaderByStage(kHeaderScore, s));
-    pl.powerPoints = ReplayHeaderWord(HeaderByStage(kHeaderPowerPoints, s));
-    pl.extends = ReplayHeaderWord(HeaderByStage(kHeaderExtends, s));
-    pl.bombs = ReplayHeaderWord(HeaderByStage(kHeaderBombs, s));
-    pl.powerCap = ReplayHeaderWord(HeaderByStage(kHeaderPowerCap, s));
-    p.GrazeCount = ReplayHeaderWord(HeaderByStage(kHeaderGrazeCount, s));
-    p.BombFragments = ReplayHeaderWord(HeaderByStage(kHeaderBombFragments, s));
-    p.MoneyEarned = ReplayHeaderWord(HeaderByStage(kHeaderMoneyEarned, s));
-    pl.money = ReplayHeaderWord(HeaderByStage(kHeaderMoney, s));
+    pl.lives = ReplayHeaderGet(HeaderByStage(kHeaderLives, s));
+    pl.score = ReplayHeaderGet(HeaderByStage(kHeaderScore, s));
+    pl.powerPoints = ReplayHeaderGet(HeaderByStage(kHeaderPowerPoints, s));
+    pl.extends = ReplayHeaderGet(HeaderByStage(kHeaderExtends, s));
+    pl.bombs = ReplayHeaderGet(HeaderByStage(kHeaderBombs, s));
+    pl.powerCap = ReplayHeaderGet(HeaderByStage(kHeaderPowerCap, s));
+    p.GrazeCount = ReplayHeaderGet(HeaderByStage(kHeaderGrazeCount, s));
+    p.BombFragments = ReplayHeaderGet(HeaderByStage(kHeaderBombFragments, s));
+    p.MoneyEarned = ReplayHeaderGet(HeaderByStage(kHeaderMoneyEarned, s));
+    pl.money = ReplayHeaderGet(HeaderByStage(kHeaderMoney, s));
     for (int w = 0; w < 5; ++w) {
-        pl.upgradeLevel[w] = ReplayHeaderWord(HeaderRow(kHeaderUpgrades, s, w));
-        pl.weaponStock[w] = ReplayHeaderWord(HeaderRow(kHeaderWeaponStocks, s, w));
+        pl.upgradeLevel[w] = ReplayHeaderGet(HeaderRow(kHeaderUpgrades, s, w));
+        pl.weaponStock[w] = ReplayHeaderGet(HeaderRow(kHeaderWeaponStocks, s, w));
     }
-    pl.weapon = ReplayHeaderWord(HeaderByStage(kHeaderWeapon, s));
-    const int32_t length = ReplayHeaderWord(HeaderByStage(kHeaderStageStreamLength, s));
-    SetReplayHeaderWord(kHeaderStreamLength, length);
+    pl.weapon = ReplayHeaderGet(HeaderByStage(kHeaderWeapon, s));
+    const int32_t length = ReplayHeaderGet(HeaderByStage(kHeaderStageStreamLength, s));
+    ReplayHeaderSet(kHeaderStreamLength, length);
     // The stored length ends before the frame in which the shop was left; that frame is skipped too.
     SkipReplayStream(length + kReplayFrameBytes);
     pl.powerLevel = pl.powerPoints / 20 + 1;
@@ -112,8 +112,6 @@ void RestoreSnapshot(int n) {
 
 } // namespace
 
-int32_t ReplayHeaderWord(int offset) { return ReplayHeaderGet(offset); }
-void SetReplayHeaderWord(int offset, int32_t value) { ReplayHeaderSet(offset, value); }
 
 bool ReplayHeaderValid(const uint8_t* h, int startStage) {
     if (!ReplayHeaderUsable(h)) return false;
@@ -167,10 +165,6 @@ void ResetStagePlayState() {
     p.GameOverState = run.GameOverState;
     p.GameOverCursor = run.GameOverCursor;
     p.GameOverFade = run.GameOverFade;
-    // The stage's fades: the background's cross-fade (stage 7 opens on its closing picture) and the
-    // dimming of stage 3.
-    p.BackgroundFade = run.stage == 7 ? 255 : 100;
-    p.Stage3Dim = 255;
 }
 
 bool StartGameSession() {
@@ -200,12 +194,12 @@ bool StartGameSession() {
             sh.SceneNumber = 0;
             return false;
         }
-        p.Difficulty = ReplayHeaderWord(kHeaderDifficulty);
-        pl.PlayerCharacter = ReplayHeaderWord(kHeaderCharacter);
-        p.practiceStage = ReplayHeaderWord(kHeaderPracticeStage);
+        p.Difficulty = ReplayHeaderGet(kHeaderDifficulty);
+        pl.PlayerCharacter = ReplayHeaderGet(kHeaderCharacter);
+        p.practiceStage = ReplayHeaderGet(kHeaderPracticeStage);
         int levelStage = p.practiceStage != 0 ? p.practiceStage : sh.PlaybackStartStage;
-        pl.level = ReplayHeaderWord(LevelEntry(levelStage));
-        SetReplayHeaderWord(kHeaderStreamLength, 0);
+        pl.level = ReplayHeaderGet(LevelEntry(levelStage));
+        ReplayHeaderSet(kHeaderStreamLength, 0);
     }
     const bool practice = p.practiceStage != 0;
 
@@ -240,8 +234,9 @@ bool StartGameSession() {
     p.BonusDecay = p.DifficultyFactor * 6 / 10;
 
     if (!playback)
-        for (int t = 1; t <= 7; ++t) SetReplayHeaderWord(LevelEntry(t), pl.level);
-    if (playback && !practice && sh.PlaybackStartStage >= 2) RestoreSnapshot(sh.PlaybackStartStage);
+        for (int t = 1; t <= 7; ++t) ReplayHeaderSet(LevelEntry(t), pl.level);
+    const bool fromSnapshot = playback && !practice && sh.PlaybackStartStage >= 2;
+    if (fromSnapshot) RestoreSnapshot(sh.PlaybackStartStage);
 
     StartStage();
 
@@ -257,7 +252,8 @@ bool StartGameSession() {
         p.StageFrame = 1000000;
     }
     p.GameOverState = 0;
-    p.ContinueUsed = 0;
+    // A snapshot also says whether a continue had been used before it (the stage 6 gate reads it).
+    p.ContinueUsed = fromSnapshot ? (ReplayHeaderGet(kHeaderContinueFlags) >> (sh.PlaybackStartStage - 1)) & 1 : 0;
     if (practice) pl.bombs = 6;
     // The status panel sets the shot level at the end of each frame; the first frame fires with it too.
     pl.shotLevel = pl.powerLevel < pl.upgradeLevel[pl.weapon] ? pl.powerLevel : pl.upgradeLevel[pl.weapon];

@@ -57,6 +57,9 @@ void TakeSnapshot(int s, bool withLevel) {
         ReplayHeaderSet(HeaderRow(kHeaderUpgrades, s, i), pl.upgradeLevel[i]);
         ReplayHeaderSet(HeaderRow(kHeaderWeaponStocks, s, i), pl.weaponStock[i]);
     }
+    // A continue decides whether stage 7 is played, so a playback from a later stage must know it.
+    const int32_t flags = ReplayHeaderGet(kHeaderContinueFlags) & ~(1 << s);
+    ReplayHeaderSet(kHeaderContinueFlags, flags | (p.ContinueUsed ? 1 << s : 0));
 }
 
 void Buy(int row) {

@@ -30,6 +30,9 @@ constexpr int kHeaderBombFragments = 0x10C;
 constexpr int kHeaderGrazeCount = 0x12C;
 constexpr int kHeaderMoney = 0x14C;
 constexpr int kHeaderMoneyEarned = 0x16C;
+// A word the format leaves unused: bit s is set when a continue had been used by the time the
+// snapshot of stage s was taken (files from before it hold 0: no continue).
+constexpr int kHeaderContinueFlags = 0x18C;
 constexpr int kHeaderFinalMoneyEarned = 0x190; // written when the run is saved
 // Level at the start of stage k + 1, k = 0..6. Entries 3..6 are the same bytes as upgrade row 0,
 // which is never written as a row.

@@ -136,7 +136,12 @@ void ReplayMenuScene() {
             sh.PlaybackStartStage = scr.ReplayStageCursor + 1;
             sh.SceneNumber = 101;
             sh.ReplayPlayback = 1;
-            StartGameSession();
+            if (!StartGameSession()) {
+                // The slot could not start a playback after all: the list stays, as for a bad slot.
+                PlayCancelSound();
+                sh.ReplayPlayback = 0;
+                sh.SceneNumber = 6;
+            }
             scr.ReplayMenuMode = 0;
         }
         if (scr.ReplayMenuMode == 0 && MenuKeyActs(kRepeatZ) && sh.ReplayListScore[slot] != -1) {

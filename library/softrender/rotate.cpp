@@ -9,6 +9,7 @@
 #include "library/core/number.h"
 #include "library/softrender/frame.h"
 #include "library/softrender/quad.h"
+#include "library/softrender/rotatespan.h"
 #include "library/softrender/texspan.h"
 
 namespace {
@@ -126,6 +127,11 @@ void DrawRotateMemImg(MEMIMG* dst, const MEMIMG* src, int32_t cx, int32_t cy, fl
     const int bpp = dst->colorData->pixelBytes;
     uint8_t* row = dst->pixels + ptrdiff_t(y1) * dst->pitch + ptrdiff_t(x1) * bpp;
     const int variant = SourceVariant(src->usePalette, src->useAlpha);
+    if (dst->kind == kPix32 && variant == kSrcAlpha && transFlag != 0 && !blend && !s.t.hasBright) {
+        const RotatedRows rows{row,  dst->pitch, W,     H,      uTop,   vTop,   duRow, dvRow,
+                               du,   dv,         s.pixels, s.pitch, s.ulim, s.vlim, uint32_t(mode), p};
+        if (DrawRotatedAlphaRows(rows)) return;
+    }
     WithTexCase(dst->kind, variant, mode, s.t.hasBright, blend != nullptr, transFlag != 0,
                 [&](auto K, auto S, auto M, auto B, auto BL, auto T) {
                     const SpanStep su = MakeSpanStep(du), sv = MakeSpanStep(dv);

@@ -49,12 +49,14 @@ __attribute__((target("avx2"))) int StoreAlphaSpan32Wide(uint8_t* d, const uint8
     return i;
 }
 
+}  // namespace
+
 bool HasWideVectors() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
-
-}  // namespace
+#else
+bool HasWideVectors() { return false; }
 #endif
 
 void StoreAlphaSpan32(uint8_t* d, const uint8_t* s, int n) {

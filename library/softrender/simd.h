@@ -37,6 +37,9 @@ inline void StoreAlpha4x32(uint8_t* d, __m128i c) {
 }
 #endif
 
+// Whether the processor has 256-bit integer vectors (the kernels that use them check it).
+bool HasWideVectors();
+
 // n pixels of a 32-bit alpha source stored onto a 32-bit destination under the alpha rules.
 void StoreAlphaSpan32(uint8_t* d, const uint8_t* s, int n);
 

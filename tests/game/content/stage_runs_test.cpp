@@ -3,9 +3,8 @@
 // played back with the same state hash on every frame.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <utility>
@@ -24,23 +23,19 @@ namespace {
 
 using namespace stage_run;
 
-struct PracticeRun {
-    int stage, difficulty, character;
-};
-
-std::string Name(const testing::TestParamInfo<PracticeRun>& info) {
-    return "Stage" + std::to_string(info.param.stage) + "D" + std::to_string(info.param.difficulty) + "C" +
-           std::to_string(info.param.character);
+// The ship keeps inside the field (x from 156 px on): the sweep turns at 220 and 420 px, across the
+// boss's home at 320.
+void SweepUnderTheBoss(gh::ScriptedPlayer& player) {
+    player.leftEdge = 22000;
+    player.rightEdge = 42000;
 }
-
-class StageRun : public testing::TestWithParam<PracticeRun> {};
 
 // The longest phase timer of these stages is 3000 frames; the wait after a phase is 180.
 constexpr int kLongestStill = 3000 + 200;
 
-TEST_P(StageRun, FromItsStartToTheStageClearAndBack) {
+// Plays the stage from its start to its clear, recorded, then plays the recording back.
+void PlayAndPlayBack(int stage, int difficulty, int character) {
     if (!std::getenv("SV_LONG_RUNS")) GTEST_SKIP() << "a stage run: only in the long-run build";
-    const PracticeRun run = GetParam();
     gh::Game game({.keepPlayerAlive = true, .draw = false});
     ASSERT_EQ(game.Start(), 0);
     game.Run(2);
@@ -48,8 +43,9 @@ TEST_P(StageRun, FromItsStartToTheStageClearAndBack) {
     EXPECT_GE(Res().BulletGraphTable[108], 0);
     EXPECT_GE(Res().BulletGraphTable[118], 0);
 
-    StartPractice(run.stage, run.difficulty, run.character);
+    StartPractice(stage, difficulty, character);
     gh::ScriptedPlayer player;
+    SweepUnderTheBoss(player);
     player.extra = ThroughTheShop;
     gh::Watchdog watchdog;
     watchdog.bossPhasePasses = kLongestStill;
@@ -64,7 +60,7 @@ TEST_P(StageRun, FromItsStartToTheStageClearAndBack) {
         [&] {
             if (game.Scene() != kScenePlay) return true;
             recorded.push_back(game.Hash());
-            if (Play().BetweenStagesFlag == 1 && Play().StageFrame >= 100000 && Play().stage == run.stage)
+            if (Play().BetweenStagesFlag == 1 && Play().StageFrame >= 100000 && Play().stage == stage)
                 cleared = true;
             if (Play().StageFrame < 100000 && Play().DialogueStep >= 10000) sawMainBoss = true;
             return false;
@@ -84,7 +80,7 @@ TEST_P(StageRun, FromItsStartToTheStageClearAndBack) {
 
     gh::Game* g = &game;
     Shell().ReplayPlayback = 1;
-    Shell().PlaybackStartStage = run.stage;
+    Shell().PlaybackStartStage = stage;
     StartGameSession();
     Shell().SceneNumber = kScenePlay;
     size_t frame = 0;
@@ -112,15 +108,14 @@ struct Trace {
     std::vector<std::pair<int, int>> starts; // (StageFrame, phase type); type 0: the boss's end
 };
 
-class PhaseTrace : public testing::TestWithParam<Trace> {};
-
-TEST_P(PhaseTrace, EveryPhaseLastsItsTimer) {
-    const Trace trace = GetParam();
+void CheckTrace(const Trace& trace) {
+    if (!std::getenv("SV_LONG_RUNS")) GTEST_SKIP() << "a stage run: only in the long-run build";
     gh::Game game({.keepPlayerAlive = true, .draw = false});
     ASSERT_EQ(game.Start(), 0);
     game.Run(2);
     StartPractice(trace.stage, 2, 0);
     gh::ScriptedPlayer player;
+    SweepUnderTheBoss(player);
     player.shoot = false;
     player.extra = ThroughTheShop;
     gh::Watchdog watchdog;
@@ -147,29 +142,36 @@ TEST_P(PhaseTrace, EveryPhaseLastsItsTimer) {
     EXPECT_EQ(seen, trace.starts);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Normal, PhaseTrace,
-    testing::Values(Trace{1,
-                          {{1726, 10001}, {3106, 10002}, {4186, 0}, {4820, 10003}, {6200, 10004}, {7880, 10005},
-                           {9560, 10006}, {11540, 10007}, {13940, 0}}},
-                    Trace{2,
-                          {{1635, 20001}, {3315, 20002}, {4395, 0}, {5400, 20003}, {7380, 20004}, {9360, 20005},
-                           {11340, 20006}, {13320, 20007}, {15300, 20008}, {17700, 0}}},
-                    // The mid-boss's end moves the clock to 19760.
-                    Trace{3,
-                          {{2876, 30001}, {4256, 30002}, {5636, 30003}, {19760, 0}, {22220, 30004}, {23900, 30005},
-                           {26180, 30006}, {28160, 30007}, {30140, 30008}, {32120, 30009}, {34700, 30010},
-                           {37700, 0}}}),
-    [](const testing::TestParamInfo<Trace>& info) { return "Stage" + std::to_string(info.param.stage); });
-
-std::vector<PracticeRun> AllRuns() {
-    std::vector<PracticeRun> runs;
-    for (int stage = 1; stage <= 3; ++stage)
-        for (int d = 1; d <= 4; ++d)
-            for (int c = 0; c <= 1; ++c) runs.push_back({stage, d, c});
-    return runs;
+TEST(StageRuns, Stage1PhasesLastTheirTimers) {
+    CheckTrace({1,
+                {{1726, 10001}, {3106, 10002}, {4186, 0}, {4820, 10003}, {6200, 10004}, {7880, 10005}, {9560, 10006},
+                 {11540, 10007}, {13940, 0}}});
 }
 
-INSTANTIATE_TEST_SUITE_P(Practice, StageRun, testing::ValuesIn(AllRuns()), Name);
+TEST(StageRuns, Stage2PhasesLastTheirTimers) {
+    CheckTrace({2,
+                {{1635, 20001}, {3315, 20002}, {4395, 0}, {5400, 20003}, {7380, 20004}, {9360, 20005}, {11340, 20006},
+                 {13320, 20007}, {15300, 20008}, {17700, 0}}});
+}
+
+// The mid-boss's end moves the clock to 19760.
+TEST(StageRuns, Stage3PhasesLastTheirTimers) {
+    CheckTrace({3,
+                {{2876, 30001}, {4256, 30002}, {5636, 30003}, {19760, 0}, {22220, 30004}, {23900, 30005}, {26180, 30006},
+                 {28160, 30007}, {30140, 30008}, {32120, 30009}, {34700, 30010}, {37700, 0}}});
+}
+
+// Every stage on every difficulty (1 Easy .. 4 Nightmare) with both characters.
+#define STAGE_RUN(stage, difficulty, character)                                   \
+    TEST(StageRuns, Stage##stage##Difficulty##difficulty##Character##character) { \
+        PlayAndPlayBack(stage, difficulty, character);                            \
+    }
+#define STAGE_RUNS(stage)                                                     \
+    STAGE_RUN(stage, 1, 0) STAGE_RUN(stage, 1, 1) STAGE_RUN(stage, 2, 0)      \
+    STAGE_RUN(stage, 2, 1) STAGE_RUN(stage, 3, 0) STAGE_RUN(stage, 3, 1)      \
+    STAGE_RUN(stage, 4, 0) STAGE_RUN(stage, 4, 1)
+STAGE_RUNS(1)
+STAGE_RUNS(2)
+STAGE_RUNS(3)
 
 } // namespace

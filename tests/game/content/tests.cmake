@@ -16,6 +16,22 @@ foreach(run IN LISTS stage_runs)
     ENVIRONMENT "${SV_TEST_ENVIRONMENT}"
     TIMEOUT 1800)
 endforeach()
+# Stages 1 to 3: each on every difficulty with both characters, and once firing nothing, where every
+# phase lasts its whole timer.
+foreach(stage 1 2 3)
+  set(stage_runs_123 Stage${stage}PhasesLastTheirTimers)
+  foreach(difficulty 1 2 3 4)
+    list(APPEND stage_runs_123 Stage${stage}Difficulty${difficulty}Character0 Stage${stage}Difficulty${difficulty}Character1)
+  endforeach()
+  foreach(run IN LISTS stage_runs_123)
+    add_test(NAME ${exe}_run_${run}
+      COMMAND ${exe} --gtest_filter=StageRuns.${run}
+      WORKING_DIRECTORY ${work})
+    set_tests_properties(${exe}_run_${run} PROPERTIES
+      ENVIRONMENT "${SV_TEST_ENVIRONMENT}"
+      TIMEOUT 1800)
+  endforeach()
+endforeach()
 # Whole runs through the game (stages 6 and 7 as practice runs, story runs of both characters recorded
 # and played back) take minutes each: they are a test program of their own with a longer time limit.
 file(GLOB runs_sources CONFIGURE_DEPENDS ${dir}/runs/*.cpp)

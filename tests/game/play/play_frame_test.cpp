@@ -30,7 +30,7 @@ protected:
         ScoreFile().startingLevel = 2;
         // A recording into a file of the test's own.
         Shell().ReplayFile = std::fopen("replay00.dat", "wb");
-        SetReplayHeaderWord(kHeaderVersion, kReplayVersion);
+        ReplayHeaderSet(kHeaderVersion, kReplayVersion);
     }
     static void Frame(std::initializer_list<int> playKeys = {}, std::initializer_list<int> liveKeys = {}) {
         std::memset(Shell().PlayKeyBuffer, 0, 256);
@@ -39,7 +39,7 @@ protected:
         for (int k : liveKeys) Shell().LiveKeyBuffer[k] = 1;
         PlaySceneFrame();
     }
-    static int Recorded() { return ReplayHeaderWord(kHeaderStreamLength) / 2; }
+    static int Recorded() { return ReplayHeaderGet(kHeaderStreamLength) / 2; }
 };
 
 // --- The order within a playing frame ---

@@ -112,7 +112,7 @@ struct Recording {
 };
 
 bool Recorded(int32_t& length) {
-    const int32_t now = ReplayHeaderWord(kHeaderStreamLength);
+    const int32_t now = ReplayHeaderGet(kHeaderStreamLength);
     const bool grew = now != length;
     length = now;
     return grew;
@@ -133,10 +133,10 @@ void StartRecording(int difficulty, int character) {
 std::vector<uint8_t> SaveSlot(const gh::Game& game, int lastStage) {
     std::fclose(Shell().ReplayFile);
     Shell().ReplayFile = nullptr;
-    SetReplayHeaderWord(kHeaderScore, lastStage - 1);
+    ReplayHeaderSet(kHeaderScore, lastStage - 1);
     std::vector<uint8_t> slot(Shell().ReplayHeaderBuffer, Shell().ReplayHeaderBuffer + kReplayHeaderSize);
     std::vector<uint8_t> stream = game.ReadFile("replay00.dat");
-    EXPECT_EQ(static_cast<int32_t>(stream.size()), ReplayHeaderWord(kHeaderStreamLength));
+    EXPECT_EQ(static_cast<int32_t>(stream.size()), ReplayHeaderGet(kHeaderStreamLength));
     slot.insert(slot.end(), stream.begin(), stream.end());
     return slot;
 }
@@ -173,7 +173,7 @@ Recording Record(gh::Game& game, int frames, int lives) {
     }
     rec.kills = Player().score;
     rec.grazes = Play().GrazeCount;
-    EXPECT_EQ(ReplayHeaderWord(kHeaderStreamLength), static_cast<int32_t>(rec.hashes.size() * 2));
+    EXPECT_EQ(ReplayHeaderGet(kHeaderStreamLength), static_cast<int32_t>(rec.hashes.size() * 2));
     rec.slotFile = SaveSlot(game, 1);
     return rec;
 }
@@ -293,7 +293,7 @@ TEST(ReplayTest, PlaybackFromALaterStageFollowsTheRecording) {
             if (Play().stage == 2 && !Play().BetweenStagesFlag) ++stage2Frames;
         }
         ASSERT_EQ(Play().stage, 2) << "stage 1 was cleared";
-        snapshotLength = ReplayHeaderWord(HeaderByStage(kHeaderStageStreamLength, 1));
+        snapshotLength = ReplayHeaderGet(HeaderByStage(kHeaderStageStreamLength, 1));
         rec.slotFile = SaveSlot(game, 2);
     }
     ASSERT_GT(snapshotLength, 0);

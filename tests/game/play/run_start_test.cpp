@@ -12,7 +12,7 @@ void PutWord(std::vector<uint8_t>& h, int offset, int32_t v) {
     for (int i = 0; i < 4; ++i) h[offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
 }
 
-int32_t Word(int offset) { return ReplayHeaderWord(offset); }
+int32_t Word(int offset) { return ReplayHeaderGet(offset); }
 
 class RunStartTest : public PlayObjectsTest {
 protected:
@@ -207,6 +207,21 @@ TEST_F(RunStartTest, PlaybackFromALaterStageRestoresItsSnapshot) {
     ReadReplayFrame();
     uint8_t* k = Shell().PlayKeyBuffer;
     EXPECT_EQ(k[rdv::kKeyUp] | k[rdv::kKeyLeft] << 2 | k[rdv::kKeyRight] << 3, 9);
+}
+
+TEST_F(RunStartTest, ASnapshotKnowsWhetherAContinueHadBeenUsed) {
+    // A continue used during stage 2: the snapshots of stages 2 and 3 carry it, the first does not.
+    std::vector<uint8_t> replay = SampleReplay();
+    PutWord(replay, kHeaderContinueFlags, 0b1100);
+    WriteSlot(1, replay);
+    for (int start : {2, 3, 4}) {
+        ASSERT_TRUE(StartPlayback(0, 0, start)) << start;
+        EXPECT_EQ(Play().ContinueUsed, start >= 3 ? 1 : 0) << start;
+    }
+    // A file from before the flags (the word 0) plays back as a run without a continue.
+    WriteSlot(1, SampleReplay());
+    ASSERT_TRUE(StartPlayback(0, 0, 4));
+    EXPECT_EQ(Play().ContinueUsed, 0);
 }
 
 TEST_F(RunStartTest, DamagedHeadersStartNoRun) {

@@ -207,6 +207,22 @@ TEST_F(Shop, LeavingTakesTheSnapshotOfTheStageJustCleared) {
     EXPECT_EQ(p.stage, 4);
     EXPECT_EQ(p.BetweenStagesFlag, 0);
     EXPECT_EQ(p.ShopCursor, 0);
+    EXPECT_EQ(ReplayHeaderGet(0x18C), 0) << "no continue used yet";
+}
+
+TEST_F(Shop, TheSnapshotSaysWhetherAContinueHadBeenUsed) {
+    // Flags of earlier snapshots stay; the bit of the stage just cleared follows the run.
+    for (int continued : {1, 0}) {
+        Play().stage = 3;
+        Play().ContinueUsed = continued;
+        Play().BetweenStagesFlag = 1;
+        Play().StageFrame = 100200;
+        Play().ShopCursor = 0;
+        ReplayHeaderSet(0x18C, 0b0110);
+        ToRow(5);
+        Frame({rdv::kKeyZ});
+        EXPECT_EQ(ReplayHeaderGet(0x18C), continued ? 0b1110 : 0b0110) << continued;
+    }
 }
 
 TEST_F(Shop, AfterStageSixOnlyACleanRichRunGoesOn) {

@@ -89,6 +89,8 @@ class RunEnd : public ::testing::Test {
         for (int i = 0; i < 120; ++i) AppendReplayFrame(uint8_t(i & 0x0F), uint8_t(i & 0x3F));
         ReplayHeaderSet(HeaderByStage(kHeaderScore, 1), 11111);
         ReplayHeaderSet(HeaderByStage(kHeaderScore, 2), 22222);
+        // Stage 2's snapshot holds what a run can hold, so a playback may start there.
+        for (int w = 0; w < 5; ++w) ReplayHeaderSet(HeaderRow(kHeaderUpgrades, 1, w), 6);
         Player().score = score;
         Shell().SceneNumber = 112;
         game.Run(1);

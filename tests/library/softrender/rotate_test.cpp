@@ -247,3 +247,60 @@ TEST(SoftwareRotate, WildAnglesAndScalesStayInsideTheImages) {
                 EXPECT_TRUE(a.buf == b.buf) << "angle " << angle << " scale " << scale << " turn " << turn;
             }
 }
+
+TEST(SoftwareRotate, AlphaSpritesMatchTheReferenceAtAnyPlacement) {
+    // The sprite draw (a 32-bit alpha source under the transparency flag, stored, alpha-blended or
+    // added) at many sizes, angles, scales and positions, partly outside the area too, from a source
+    // with and without row padding.
+    StateGuard guard;
+    std::mt19937 rng(2121);
+    struct Mode {
+        uint32_t mode;
+        int p;
+    } modes[] = {{kBlendNone, 0}, {kBlendAlpha, 1}, {kBlendAlpha, 77}, {kBlendAlpha, 128}, {kBlendAlpha, 254},
+                 {kBlendAlpha, 255}, {kBlendAdd, 1}, {kBlendAdd, 200}, {kBlendAdd, 255}};
+    struct Size {
+        int w, h, pad;
+    } sizes[] = {{8, 8, 4}, {12, 12, 36}, {40, 40, 4}, {7, 30, 4}, {33, 5, 20}, {1, 1, 4}, {64, 9, 4}};
+    const float angles[] = {0.0f, 1.5707964f, 3.1415927f, -1.5707964f, 0.7853982f, 0.01f, -2.5f, 6.27f, 130.5f};
+    const float scales[] = {1.0f, 3.0f, 2.0f, 1.1f, 0.5f};
+    const TestImage dst0 = MakeTexDest(rng, 1, 72, 64);
+    int failures = 0, draws = 0;
+    for (const Size& sz : sizes) {
+        TestImage src(1, 0, 1, sz.w, sz.h, sz.pad);
+        const TestImage random = MakeTexSource(rng, 1, 2, sz.w, sz.h);
+        for (int y = 0; y < sz.h; ++y)
+            for (int x = 0; x < sz.w; ++x) src.Set(x, y, random.Get(x, y));
+        for (const Mode& m : modes)
+            for (float angle : angles)
+                for (float scale : scales) {
+                    GetDrawState().blendMode = m.mode;
+                    GetDrawState().blendParam = m.p;
+                    SetArea(2, 3, 70, 60);
+                    const int cx = int(rng() % 90) - 9, cy = int(rng() % 80) - 8;
+                    TestImage a(dst0), b(dst0);
+                    DrawRotateMemImg(&a.m, &src.m, cx, cy, angle, scale, 1, 0, nullptr);
+                    RefDrawRotateMemImg(&b.m, &src.m, cx, cy, angle, scale, 1, 0, nullptr);
+                    ++draws;
+                    if (a.buf != b.buf && ++failures <= 5)
+                        ADD_FAILURE() << sz.w << "x" << sz.h << " mode " << m.mode << " p " << m.p << " angle " << angle
+                                      << " scale " << scale << " at " << cx << "," << cy;
+                }
+    }
+    EXPECT_EQ(failures, 0) << "of " << draws;
+    // Sources too wide for 14.18 positions: the limit wraps, every column of a row is tested.
+    for (int width : {16390, 20000}) {
+        TestImage src(1, 0, 1, width, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x) src.Set(x, y, uint32_t(x) | uint32_t(x % 3 ? 255 : 90) << 24);
+        SetArea(0, 0, 64, 16);
+        for (uint32_t mode : {kBlendNone, kBlendAdd}) {
+            GetDrawState().blendMode = mode;
+            GetDrawState().blendParam = 160;
+            TestImage a(1, 0, 0, 64, 16), b(1, 0, 0, 64, 16);
+            DrawRotateMemImg(&a.m, &src.m, 32, 8, 0.2f, 1.0f, 1, 0, nullptr);
+            RefDrawRotateMemImg(&b.m, &src.m, 32, 8, 0.2f, 1.0f, 1, 0, nullptr);
+            EXPECT_TRUE(a.buf == b.buf) << width << " mode " << mode;
+        }
+    }
+}
