@@ -257,6 +257,12 @@ void RunRecorder::AfterPass(gh::Game& game) {
     gh::HashRecorder::AfterPass(game);
     if (hashes.size() == before) return;
     const long position = hashes.rbegin()->first;
+    // The frame that ends the run is not compared: after it a recording goes on to the ending and a
+    // playback to the title, each clearing the play state its own way.
+    if (game.Scene() != playScene) {
+        hashes.erase(position);
+        return;
+    }
     stageAt[position] = Play().stage;
     bulletsAt[position] = LiveBullets();
 }

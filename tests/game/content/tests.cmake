@@ -14,6 +14,7 @@ foreach(run IN LISTS stage_runs)
     WORKING_DIRECTORY ${work})
   set_tests_properties(${exe}_run_${run} PROPERTIES
     ENVIRONMENT "${SV_TEST_ENVIRONMENT}"
+    LABELS long
     TIMEOUT 1800)
 endforeach()
 # Stages 1 to 3: each on every difficulty with both characters, and once firing nothing, where every
@@ -29,6 +30,7 @@ foreach(stage 1 2 3)
       WORKING_DIRECTORY ${work})
     set_tests_properties(${exe}_run_${run} PROPERTIES
       ENVIRONMENT "${SV_TEST_ENVIRONMENT}"
+      LABELS long
       TIMEOUT 1800)
   endforeach()
 endforeach()
@@ -49,6 +51,6 @@ if(runs_sources)
     WORKING_DIRECTORY ${runs_work}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 1500)
+    PROPERTIES TIMEOUT 1500 LABELS long)
 endif()
 endif()
