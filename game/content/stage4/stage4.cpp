@@ -6,14 +6,10 @@
 
 namespace {
 
-// Functions that serve several ids with two values get them packed in k: the first (which may be
-// negative) in the high half, the second in the low half.
-constexpr int FirstValue(int k) { return k >> 16; }
-constexpr int SecondValue(int k) { return k & 0xFFFF; }
-
-void Run80500(int b, int k) { ShotPattern80500(b, FirstValue(k), SecondValue(k)); }
-void Run80700(int b, int k) { ShotPattern80700(b, FirstValue(k), SecondValue(k)); }
-void Run81000(int b, int k) { ShotPattern81000(b, FirstValue(k), SecondValue(k)); }
+// Functions that serve several ids with two values get them packed in k by the dispatcher.
+void Run80500(int b, int k) { ShotPattern80500(b, PatternFirstValue(k), PatternSecondValue(k)); }
+void Run80700(int b, int k) { ShotPattern80700(b, PatternFirstValue(k), PatternSecondValue(k)); }
+void Run81000(int b, int k) { ShotPattern81000(b, PatternFirstValue(k), PatternSecondValue(k)); }
 
 constexpr BossPhaseEntry kPhases[] = {
     {40001, nullptr, BossPhase40001Slot1, BossPhase40001Slot2, nullptr},
