@@ -73,9 +73,8 @@ void RunShotPattern(int block);
 using EnemyHandler = void (*)(int slot);
 using PatternHandler = void (*)(int block, int k);
 
-// ShotPattern71210 and ShotPattern71440 take two values: both come in k, the first (it may be
-// negative) in the high half, the second (0..65535) in the low half. (The stage 4 functions 80500,
-// 80700 and 81000 get the id's offset from their first id and split it into their values themselves.)
+// Pattern functions that take two values (71210, 71440, and stage 4's 80500, 80700 and 81000) get
+// both in k: the first (it may be negative) in the high half, the second (0..65535) in the low half.
 constexpr int PatternValues(int first, int second) { return first * 65536 + second; }
 constexpr int PatternFirstValue(int k) { return k >> 16; }
 constexpr int PatternSecondValue(int k) { return k & 0xFFFF; }
