@@ -3,6 +3,7 @@
 // the bonus pop-ups, the stage-clear results and the stage title.
 #include "game/play/digits.h"
 #include "game/play/gamemath.h"
+#include "game/play/objects.h"
 #include "game/play/play.h"
 #include "game/play/shop.h"
 #include "game/play/state.h"
@@ -12,11 +13,6 @@
 namespace {
 
 constexpr int kGaugeWidth = 280;
-
-// The clocks of the overlays run only in frames that play advances.
-bool PlayAdvances() {
-    return Play().PauseState < 2 && Play().GameOverState == 0;
-}
 
 void SetAlpha(int alpha) {
     SetDrawBlend(rdv::kBlendAlpha, alpha);
@@ -48,7 +44,7 @@ void RunWarning() {
     SetAlpha(255 - Trunc(255 * Sin(v * kGamePi / 20)));
     DrawGraphAt(145, 22, Res().fieldWarningGraph, 1);
     ResetBlend();
-    if (p.PauseState < 2) {
+    if (ClocksRun()) {
         p.DialogueStep += 1;
         if (p.DialogueStep > 10150) {
             p.WarningFlag = 0;
@@ -68,7 +64,7 @@ void RunBossArrival() {
     DrawGraphSourceRect(0, 0, 0, 0, 200, (p.StageFrame - p.BossArrivalFrame + 120) * 5,
                         Res().BossBackgroundGraph, 0, 0);
     const bool clockRan = p.DialogueStep == 0 || p.DialogueStep >= 10000;
-    if (!PlayAdvances() || !clockRan) return;
+    if (!ClocksRun() || !clockRan) return;
     const int32_t d = p.BossArrivalFrame - p.StageFrame;
     if (d == 110 && p.BossPhaseCountMax > 2) p.BossPhaseCount += 2;
     if (d >= 10 && d <= 100 && d % 10 == 0 && p.BossPhaseCountMax > 4 + 2 * (10 - d / 10)) {
@@ -106,7 +102,7 @@ void DrawEntryBanner(int wait) {
     const int kind = rate == 1 ? 0 : rate == 2 ? 1 : rate == 4 ? 2 : -1;
     if (kind < 0) return;
     if (kind == 2) {
-        if (wait == 160 && PlayAdvances()) PlaySoundHandle(Res().warningSound, rdv::kPlayBack, 1);
+        if (wait == 160 && ClocksRun()) PlaySoundHandle(Res().warningSound, rdv::kPlayBack, 1);
         if (wait >= 11 && wait <= 160) {
             SetAlpha(255 - Trunc(255 * Sin((180 - wait) * kGamePi / 20)));
             DrawGraphAt(145, 22, Res().lastPhaseGraph, 1);
@@ -145,7 +141,7 @@ void RunBossDisplay() {
         if (p.StakeActive && p.BossPhaseCount > 1) DrawBonus();
     } else if (p.StakeActive) {
         const int32_t tenth = p.BossPhaseTimerStart / 10;
-        if (PlayAdvances() && tenth > 0 && p.BossPhaseTimer % tenth == 0) {
+        if (ClocksRun() && tenth > 0 && p.BossPhaseTimer % tenth == 0) {
             for (int slot = 0; slot < 3; ++slot)
                 Enemy(slot).hp = ShrunkHp(Enemy(slot).hp);
             p.BossGaugeMax = ShrunkHp(p.BossGaugeMax);
@@ -156,10 +152,10 @@ void RunBossDisplay() {
     if (p.PhaseWaitTimer <= 0 && p.BossPhaseTimer > 0 && p.BossPhaseCount > 1) {
         const int32_t seconds = p.BossPhaseTimer / 60;
         DrawDigits(Res().digitsWhite, seconds > 99 ? 99 : seconds, 468, 36, 8, 1, 2);
-        if (p.BossPhaseTimer < 601 && p.BossPhaseTimer % 60 == 59 && PlayAdvances())
+        if (p.BossPhaseTimer < 601 && p.BossPhaseTimer % 60 == 59 && ClocksRun())
             PlaySoundHandle(Res().timeCountSound, rdv::kPlayBack, 1);
     }
-    if (PlayAdvances()) {
+    if (ClocksRun()) {
         p.BossPhaseTimer -= 1;
         if (p.PhaseBonusIntact == 1 && p.PhaseWaitTimer <= 0) {
             p.PhaseBonusValue -= p.BonusDecay;
@@ -168,9 +164,9 @@ void RunBossDisplay() {
     }
 
     if (p.PhaseWaitTimer > 0) {
-        if (PlayAdvances()) p.PhaseWaitTimer -= 1;
+        if (ClocksRun()) p.PhaseWaitTimer -= 1;
         DrawEntryBanner(p.PhaseWaitTimer);
-        if (PlayAdvances()) {
+        if (ClocksRun()) {
             MoveEnemyToward(0, p.BossHomeX, p.BossHomeY);
             for (int slot = 1; slot <= 2; ++slot)
                 if (p.BossIndicatorFlags[slot])
@@ -188,7 +184,7 @@ void DrawPopUpValue(int64_t value, int y) {
 void RunBulletBonus() {
     PlayState& p = Play();
     if (p.BulletBonusTimer <= 0 || p.BulletBonusValue < 0) return;
-    if (PlayAdvances()) p.BulletBonusTimer -= 1;
+    if (ClocksRun()) p.BulletBonusTimer -= 1;
     DrawGraphAt(150, 70, Res().bulletBonusGraph, 1);
     DrawPopUpValue(p.BulletBonusValue, 70);
 }
@@ -199,7 +195,7 @@ void RunBreakBonus() {
     PlayState& p = Play();
     int32_t& t = p.BonusDisplayTimer;
     if (t <= 0) return;
-    if (PlayAdvances()) {
+    if (ClocksRun()) {
         const bool staked = p.PhaseStake >= 1 && p.PhaseStake <= 5;
         const int32_t phase = t % 20;
         const int32_t dropX = (t + 230) * 100;
@@ -285,6 +281,6 @@ void RunStageOverlays() {
     DrawStageTitle();
     if (p.wholeScreen) {
         ResetBlend();
-        if (p.PauseState < 2 && p.PanelFade > 0) p.PanelFade -= 2;
+        if (ClocksRun() && p.PanelFade > 0) p.PanelFade -= 2;
     }
 }

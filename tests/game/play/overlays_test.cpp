@@ -176,10 +176,14 @@ TEST_F(Overlays, TheWarningPulsesForAHundredAndFiftyOneFrames) {
         RunStageOverlays();
         ++frames;
         if (frames == 10) {
-            Play().PauseState = 2; // a pause holds the count
+            Play().PauseState = 2; // a pause holds the count, and so does the game-over menu
             RunStageOverlays();
             EXPECT_EQ(Play().DialogueStep, 10010);
             Play().PauseState = 0;
+            Play().GameOverState = 2;
+            RunStageOverlays();
+            EXPECT_EQ(Play().DialogueStep, 10010);
+            Play().GameOverState = 0;
         }
     }
     EXPECT_EQ(frames, 151);
@@ -228,6 +232,10 @@ TEST_F(Overlays, WholeScreenPanelFadeFallsByTwo) {
     RunStageOverlays();
     EXPECT_EQ(Play().PanelFade, 3);
     Play().PauseState = 0;
+    Play().GameOverState = 2;
+    RunStageOverlays();
+    EXPECT_EQ(Play().PanelFade, 3);
+    Play().GameOverState = 0;
     RunStageOverlays();
     RunStageOverlays();
     EXPECT_EQ(Play().PanelFade, -1);
