@@ -45,7 +45,7 @@ void FinishEntry() {
     std::memcpy(entry.name, name, sizeof entry.name);
     SetHeaderName(entry.name);
     SaveScoreFile();
-    if (Play().ContinueUsed == 1) sh.SceneNumber = 0;
+    if (!RunReplayCanBeSaved()) sh.SceneNumber = 0;
 }
 
 } // namespace

@@ -239,6 +239,8 @@ void FinishReplayRecording() {
     sh.ReplayByteA = sh.ReplayByteB = 0;
 }
 
+bool RunReplayCanBeSaved() { return Play().ContinueUsed != 1 && !Shell().replayRecordingLost; }
+
 void SaveReplayFile() {
     ShellState& sh = Shell();
     if (sh.ReplayFile) {

@@ -53,7 +53,7 @@ void FinishGame() {
         scr.NewEntryRow = row;
         sh.SceneNumber = 113;
     } else {
-        sh.SceneNumber = Play().ContinueUsed == 1 ? 0 : 114;
+        sh.SceneNumber = RunReplayCanBeSaved() ? 114 : 0;
     }
 }
 

@@ -24,6 +24,8 @@ void SaveScoreFile();
 void ScanReplayFiles();
 void FinishGame();
 void SaveReplayFile();
+// The run just ended may be saved as a replay: it used no continue and its recording was made.
+bool RunReplayCanBeSaved();
 
 // --- Music and sound volume ---
 void PlayRequestedBgm();

@@ -77,7 +77,8 @@ class RunEnd : public ::testing::Test {
     void Press(int key, int times = 1) { screens_support::Press(game, key, times); }
     // A recorded story run ending now, as play leaves it: the stream written, the header's stage
     // snapshots taken, the scene set to 112.
-    void EndRecordedRun(int difficulty, int character, int32_t score, int practice = 0, int continued = 0) {
+    void EndRecordedRun(int difficulty, int character, int32_t score, int practice = 0, int continued = 0,
+                        bool recordingLost = false) {
         Play().Difficulty = difficulty;
         Player().PlayerCharacter = character;
         Play().practiceStage = practice;
@@ -86,6 +87,7 @@ class RunEnd : public ::testing::Test {
         Play().MoneyEarned = 345;
         Shell().ReplayPlayback = 0;
         OpenReplayRecording();
+        if (recordingLost) Shell().replayRecordingLost = 1;
         for (int i = 0; i < 120; ++i) AppendReplayFrame(uint8_t(i & 0x0F), uint8_t(i & 0x3F));
         ReplayHeaderSet(HeaderByStage(kHeaderScore, 1), 11111);
         ReplayHeaderSet(HeaderByStage(kHeaderScore, 2), 22222);
@@ -109,22 +111,29 @@ TEST_F(RunEnd, TheRunsEndLeadsToTheNameEntryTheSaveOrTheTitle) {
         const char* what;
         int32_t score;
         int practice, continued;
+        bool recordingLost;
         int scene;
     };
+    // A run whose "replay00.dat" could not be made is offered no save: there is nothing to save.
     const Case cases[] = {
-        {"not enough", 100000, 0, 0, 114}, {"enough", 100001, 0, 0, 113},   {"practice", 2000000, 3, 0, 114},
-        {"continued", 100000, 0, 1, 0},    {"continued, enough", 150000, 0, 1, 113},
+        {"not enough", 100000, 0, 0, false, 114},      {"enough", 100001, 0, 0, false, 113},
+        {"practice", 2000000, 3, 0, false, 114},       {"continued", 100000, 0, 1, false, 0},
+        {"continued, enough", 150000, 0, 1, false, 113}, {"not recorded", 100000, 0, 0, true, 0},
+        {"not recorded, enough", 150000, 0, 0, true, 113},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScoreFile().ranking[0][9].score = 100000;
-        EndRecordedRun(1, 0, c.score, c.practice, c.continued);
+        EndRecordedRun(1, 0, c.score, c.practice, c.continued, c.recordingLost);
         EXPECT_EQ(Shell().SceneNumber, c.scene);
         EXPECT_EQ(Shell().NameCursorColumn, 15);
         EXPECT_EQ(Shell().NameCursorRow, 5);
         EXPECT_EQ(Shell().ReplayFile, nullptr);
         if (c.scene == 113) {
             EXPECT_EQ(ScoreFile().ranking[0][Screens().NewEntryRow].score, c.score);
+            // The named entry goes on to the save only where there is a replay to save.
+            TypeCell(95);
+            EXPECT_EQ(Shell().SceneNumber, c.continued || c.recordingLost ? 0 : 114);
         }
     }
 }
