@@ -95,15 +95,11 @@ void PlayWholeRun(benchmark::State& state, RenderPath path, bool draw) {
 }
 
 void WholeRunHeadless(benchmark::State& state) { PlayWholeRun(state, RenderPath(state.range(0)), false); }
-BENCHMARK(WholeRunHeadless)
-    ->Arg(int(RenderPath::Software))
-    ->Arg(int(RenderPath::Direct3D))
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond);
+// The benchmarks on the software path are registered last: once a game of the process has dropped
+// to software rendering, later games of the process stay there.
+BENCHMARK(WholeRunHeadless)->Arg(int(RenderPath::Direct3D))->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void WholeRunDrawnInSoftwareMode(benchmark::State& state) { PlayWholeRun(state, RenderPath::Software, true); }
-BENCHMARK(WholeRunDrawnInSoftwareMode)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // The whole state of play at one frame, put back before each measured pass.
 struct PlaySnapshot {
@@ -178,8 +174,11 @@ void HardestFrame(benchmark::State& state) {
 }
 BENCHMARK(HardestFrame)
     ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7},
-                   {int(RenderPath::Software), int(RenderPath::Direct3D), int(RenderPath::DirectDraw)}})
+                   {int(RenderPath::Direct3D), int(RenderPath::DirectDraw), int(RenderPath::Software)}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(WholeRunHeadless)->Arg(int(RenderPath::Software))->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(WholeRunDrawnInSoftwareMode)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
