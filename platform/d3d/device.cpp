@@ -1,12 +1,14 @@
 // The interface object and the device: enumeration, render and texture-stage states kept as
 // values and turned into GL state when a batch is drawn, and the pre-transformed draws, queued
 // while nothing but the stage-0 texture or the blend factors changes, so that many small draws
-// become one GL draw. The fragment program is made for the stage settings of each batch.
+// become one batch: one vertex upload and state setting, then a GL draw per run of one texture.
+// The fragment program is made for the stage settings of each batch.
 #include "platform/d3d/internal.h"
 #include "platform/d3d/shader.h"
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -32,7 +34,7 @@ static_assert(sizeof(Vtx) == 52);
 // What a fragment program is made for: everything the shader would otherwise test per fragment.
 struct ProgramKey {
     uint8_t stages[4][8] = {};  // colour op and arguments, alpha op and arguments, coordinates, textured
-    uint8_t slots = 0;          // stage-0 textures in the batch
+    uint8_t slots = 0;          // 1: stage 0 samples a texture (uSlot0, set per run)
     uint8_t flat = 0, colorKey = 0, alphaTest = 0, alphaFunc = 0, premultiply = 0;
     uint8_t clip = 0;  // the draws of the batch have different viewports: each fragment is tested
     auto operator<=>(const ProgramKey&) const = default;
@@ -40,7 +42,7 @@ struct ProgramKey {
 
 struct Program {
     GLuint id = 0;
-    GLint uTarget = -1, uFactor = -1, uAlphaRef = -1, uKeyMode = -1, uRgbOnly = -1, uKey = -1;
+    GLint uTarget = -1, uFactor = -1, uAlphaRef = -1, uKeyMode = -1, uRgbOnly = -1, uKey = -1, uSlot0 = -1;
 };
 
 // GL objects shared by every device of the context.
@@ -115,17 +117,9 @@ std::string FragmentSource(const ProgramKey& k) {
     src += k.flat ? "    vec4 dif = vDiffuseFlat, spec = vSpecularFlat;\n" : "    vec4 dif = vDiffuse, spec = vSpecular;\n";
     src += "    vec4 t0 = vec4(0.0), t1 = vec4(0.0), t2 = vec4(0.0), t3 = vec4(0.0);\n";
     if (k.slots > 0) {
-        // Every slot is sampled outside any branch, so the texture's level of detail (and with it
-        // the choice of the magnification or minification filter) is as for a single texture.
-        std::snprintf(line, sizeof line, "    int slot = int(vDraw & 15u);\n    vec2 tc0 = %s;\n", coord(0));
-        src += line;
-        src += "    vec4 s = texture(uSlot0, tc0);\n";
-        for (int i = 1; i < k.slots; ++i) {
-            std::snprintf(line, sizeof line, "    vec4 s%d = texture(uSlot%d, tc0);\n    if (slot == %d) s = s%d;\n", i, i,
-                          i, i);
-            src += line;
-        }
-        std::snprintf(line, sizeof line, "    t0 = texel(s, slot, %s);\n", key);
+        // uSlot0 is pointed at the unit of the run being drawn; the vertex's slot picks that
+        // unit's facts.
+        std::snprintf(line, sizeof line, "    t0 = texel(texture(uSlot0, %s), int(vDraw & 15u), %s);\n", coord(0), key);
         src += line;
     }
     for (int i = 1; i < 4; ++i)
@@ -176,12 +170,12 @@ const Program* GetProgram(const ProgramKey& k) {
     prog.uKeyMode = loc("uKeyMode");
     prog.uRgbOnly = loc("uRgbOnly");
     prog.uKey = loc("uKey");
+    prog.uSlot0 = loc("uSlot0");
     gl::f.UseProgram(p);
-    for (int i = 0; i < kUnitCount; ++i) {
+    for (int i = 1; i < 4; ++i) {
         char name[32];
-        if (i < kSlotCount) std::snprintf(name, sizeof name, "uSlot%d", i);
-        else std::snprintf(name, sizeof name, "uStage%d", i - kSlotCount + 1);
-        gl::f.Uniform1i(loc(name), i);
+        std::snprintf(name, sizeof name, "uStage%d", i);
+        gl::f.Uniform1i(loc(name), kSlotCount + i - 1);
     }
     return &g_shared.programs.emplace(k, prog).first->second;
 }
@@ -482,7 +476,10 @@ int DeviceImpl::Flush() {
                                st[kTssAlphaArg1], st[kTssAlphaArg2], st[kTssTexCoordIndex]};
         for (int j = 0; j < 7; ++j) key.stages[i][j] = uint8_t(v[j]);
     }
-    key.slots = uint8_t(batch.slotCount);
+    // A batch of several stage-0 textures is drawn as runs of one texture each: a program that
+    // sampled every slot for every fragment would cost the rasteriser a fetch per slot, far more
+    // than a draw call per run.
+    key.slots = uint8_t(std::min<uint32_t>(batch.slotCount, 1));
     key.stages[0][7] = batch.textured;
     key.flat = rs[kRsShadeMode] == kShadeFlat;
     key.colorKey = rs[kRsColorKeyEnable] != 0;
@@ -591,7 +588,22 @@ int DeviceImpl::Flush() {
     gl::f.BindVertexArray(g_shared.vao);
     gl::f.BindBuffer(GL_ARRAY_BUFFER, g_shared.vbo);
     gl::f.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(pending.size() * sizeof(Vtx)), pending.data(), GL_STREAM_DRAW);
-    gl::f.DrawArrays(batch.mode == kLineQuads ? GL_TRIANGLES : batch.mode, 0, GLsizei(pending.size()));
+    const GLenum mode = batch.mode == kLineQuads ? GL_TRIANGLES : batch.mode;
+    if (key.slots == 1) {
+        // The one-slot program samples uSlot0: pointed at each run's unit in turn (the vertices
+        // keep their slot, which picks the unit's key and format facts).
+        size_t first = 0;
+        while (first < pending.size()) {
+            const uint32_t slot = pending[first].draw & 15u;
+            size_t end = first + 1;
+            while (end < pending.size() && (pending[end].draw & 15u) == slot) ++end;
+            gl::f.Uniform1i(prog->uSlot0, GLint(slot));
+            gl::f.DrawArrays(mode, GLint(first), GLsizei(end - first));
+            first = end;
+        }
+    } else {
+        gl::f.DrawArrays(mode, 0, GLsizei(pending.size()));
+    }
     ClearBatch();
     SurfaceMarkDrawn(t);
     ++stats.glDraws;

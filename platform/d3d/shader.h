@@ -40,9 +40,9 @@ void main() {
 }
 )";
 
-// Texture units: stage 0 has one unit per texture of the batch (uSlot0..7, the vertex's slot picks
-// one), stages 1 to 3 have uStage1..3. The per-unit texture facts are indexed the same way:
-// slots 0..7, then stages 1..3 at 8..10.
+// Texture units: stage 0 has one unit per texture of the batch (units 0..7, the vertex's slot names
+// its unit; uSlot0 is pointed at each run's unit), stages 1 to 3 have uStage1..3 on units 8..10.
+// The per-unit texture facts are indexed by unit.
 inline constexpr int kSlotCount = 8;
 inline constexpr int kUnitCount = kSlotCount + 3;
 
@@ -58,7 +58,7 @@ in vec2 vTex0;
 in vec2 vTex1;
 flat in uint vDraw;
 flat in ivec4 vClip;
-uniform sampler2D uSlot0, uSlot1, uSlot2, uSlot3, uSlot4, uSlot5, uSlot6, uSlot7;
+uniform sampler2D uSlot0;
 uniform sampler2D uStage1, uStage2, uStage3;
 uniform int uKeyMode[11];
 uniform int uRgbOnly[11];
