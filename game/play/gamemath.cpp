@@ -1,4 +1,4 @@
-// The runtime's trigonometry behind the game's one module, and truncation toward zero.
+// The runtime's trigonometry behind the game's one module.
 #include "game/play/gamemath.h"
 
 #include <cmath>
@@ -10,10 +10,3 @@ double Atan2(double y, double x) { return std::atan2(y, x); }
 float Sinf(float a) { return static_cast<float>(std::sin(static_cast<double>(a))); }
 float Cosf(float a) { return static_cast<float>(std::cos(static_cast<double>(a))); }
 float Atan2f(float y, float x) { return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x))); }
-
-int32_t Trunc(double v) {
-    if (!(v == v)) return 0; // NaN
-    if (v >= 2147483647.0) return INT32_MAX;
-    if (v <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}

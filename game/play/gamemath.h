@@ -17,8 +17,13 @@ float Cosf(float a);
 float Atan2f(float y, float x);
 
 // A double (or float) cut toward zero to an int32, as a C cast does. Values beyond the int32 range
-// saturate instead of being undefined.
-int32_t Trunc(double v);
+// saturate instead of being undefined. Inline: play calls it for every coordinate of every bullet.
+inline int32_t Trunc(double v) {
+    if (!(v == v)) return 0; // NaN
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
 
 // 32-bit two's-complement arithmetic that wraps instead of overflowing (signed overflow is undefined
 // in C++; the game's products wrap).

@@ -3,6 +3,8 @@
 // stage content, by the first id of their function.
 #include "game/play/shotdispatch.h"
 
+#include <algorithm>
+#include <climits>
 #include <iterator>
 
 #include "game/content/content.h"
@@ -480,9 +482,51 @@ const ShotPatternRow kShotPatternRows[] = {
 };
 const int kShotPatternRowCount = static_cast<int>(std::size(kShotPatternRows));
 
+namespace {
+
+constexpr size_t kRows = std::size(kShotPatternRows);
+
+// The table is listed by first id but for a few rows: the largest last id of the rows up to each
+// one and the smallest first id from each one on bound the rows that can hold an id, so that the
+// search need only test the rows between (both bounds hold whatever the order).
+struct RowBounds {
+    int32_t lastUpTo[kRows];
+    int32_t firstFrom[kRows];
+};
+
+const RowBounds& Bounds() {
+    static const RowBounds bounds = [] {
+        RowBounds b;
+        int32_t most = INT32_MIN, least = INT32_MAX;
+        for (size_t i = 0; i < kRows; ++i) {
+            most = std::max(most, kShotPatternRows[i].last);
+            b.lastUpTo[i] = most;
+            least = std::min(least, kShotPatternRows[kRows - 1 - i].first);
+            b.firstFrom[kRows - 1 - i] = least;
+        }
+        return b;
+    }();
+    return bounds;
+}
+
+} // namespace
+
 void RunShotPattern(int block) {
     if (block < 0 || block >= kShotBlocks) return;
+    // A run may change the id; the rows further down are tested against the id as it then stands.
     const int32_t& id = Block(block).emitter.ShotPatternId;
-    for (const ShotPatternRow& row : kShotPatternRows)
-        if (id >= row.first && id <= row.last) row.run(block, id);
+    const RowBounds& b = Bounds();
+    const auto firstReaching = [&](size_t from) {
+        return size_t(std::lower_bound(b.lastUpTo + from, b.lastUpTo + kRows, id) - b.lastUpTo);
+    };
+    for (size_t i = firstReaching(0); i < kRows && b.firstFrom[i] <= id;) {
+        const ShotPatternRow& row = kShotPatternRows[i];
+        if (id >= row.first && id <= row.last) {
+            row.run(block, id);
+            i = firstReaching(i + 1);
+        } else {
+            ++i;
+        }
+    }
 }
+

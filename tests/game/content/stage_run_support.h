@@ -23,33 +23,48 @@ inline void ThroughTheShop(gh::Game& game, std::set<int>& keys) {
     else if (game.Passes() % 4 < 2) keys.insert(rdv::kKeyZ);
 }
 
-// Checks every pass of play: slot 0 holds only a boss, no pool ran full, the boss count follows its
-// protocol, the fade stays in range.
+// Checks every pass of play: slot 0 holds only a boss's types, no pool ran full, no block holds a
+// stray in-use byte, the fade stays in range, the boss count stays within its stage's maximum and
+// follows its protocol, and the stage clock runs forward within a stage (stage 7's final phase sets
+// it back to 100000, after the stage boss's death sequence has moved it on; a stage started again,
+// as by a playback after its recording, starts at or below 0). The first failure is reported.
 class Invariants : public gh::Driver {
   public:
     void AfterPass(gh::Game& game) override {
-        if (game.Scene() != kScenePlay) return;
+        if (game.Scene() != kScenePlay || failed_) return;
+        const PlayState& p = Play();
         const int type = Enemy(0).BehaviourType;
-        const bool bossType = type == 0 || (type >= 1000 && type <= 1011) || (type >= 10001 && type <= 80012);
-        if (!bossType) game.Fail("slot 0 runs behaviour " + std::to_string(type));
+        const bool bossType = type == 0 || (type >= 1000 && type <= 1011) || (type >= 10001 && type <= 81210);
+        if (Enemy(0).alive && !bossType) return Fail(game, "slot 0 runs behaviour " + std::to_string(type));
         const int shown = Shell().ShownHighScore;
         if (shown == 98700 || shown == 645000 || shown == 77777777)
-            game.Fail("a pool ran full: " + std::to_string(shown) + " at frame " + std::to_string(Play().StageFrame));
+            return Fail(game, "a pool ran full: " + std::to_string(shown));
         for (int b = 0; b < kShotBlocks; ++b)
-            if (Block(b).emitter.inUse > 1) game.Fail("block " + std::to_string(b) + " holds a stray in-use byte");
-        if (Play().StageFade < -5 || Play().StageFade > 252) game.Fail("fade " + std::to_string(Play().StageFade));
-        const int count = Play().BossPhaseCount;
-        if (count < 0 || count > Play().BossPhaseCountMax) game.Fail("boss count " + std::to_string(count));
+            if (Block(b).emitter.inUse > 1) return Fail(game, "block " + std::to_string(b) + " holds a stray in-use byte");
+        if (p.StageFade < -5 || p.StageFade > 252) return Fail(game, "fade " + std::to_string(p.StageFade));
+        if (p.stage == lastStage_ && p.StageFrame < lastFrame_ && p.StageFrame != 100000 && p.StageFrame > 0)
+            return Fail(game, "StageFrame went back from " + std::to_string(lastFrame_));
+        lastStage_ = p.stage;
+        lastFrame_ = p.StageFrame;
+        const int count = p.BossPhaseCount;
+        if (count < 0 || count > p.BossPhaseCountMax) return Fail(game, "boss count " + std::to_string(count));
         if (count != lastCount_) {
             // Down by one (a phase start or end), up while a boss arrives, 0 after the final step.
             const bool ok = count == lastCount_ - 1 || count > lastCount_ || count == 0;
-            if (!ok) game.Fail("boss count " + std::to_string(lastCount_) + " -> " + std::to_string(count));
+            if (!ok) return Fail(game, "boss count " + std::to_string(lastCount_) + " -> " + std::to_string(count));
             lastCount_ = count;
         }
     }
+    bool Failed() const { return failed_; }
 
   private:
-    int lastCount_ = 0;
+    void Fail(gh::Game& game, const std::string& why) {
+        failed_ = true;
+        game.Fail(why + " (stage " + std::to_string(Play().stage) + ", StageFrame " +
+                  std::to_string(Play().StageFrame) + ")");
+    }
+    int lastCount_ = 0, lastStage_ = -1, lastFrame_ = 0;
+    bool failed_ = false;
 };
 
 // The practice select's start of a recorded run.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "game/content/content.h"
 #include "game/play/shotblocks.h"
@@ -293,6 +294,44 @@ TEST_F(ShotDispatch, StagePatternsGetTheValuesTheirIdsStandFor) {
     Block(9).emitter.ShotPatternId = 80303;
     RunShotPattern(9);
     EXPECT_EQ(Calls().at(0).k, 40);
+}
+
+// A pattern that changes its block's id in its run: the rows further down are tested against the new
+// id, the rows above it are not gone back to, and an id set beyond every row ends the search.
+TEST_F(ShotDispatch, APatternThatChangesItsIdIsMatchedOnlyFurtherDown) {
+    struct Case {
+        int32_t start, setTo;
+        std::vector<int> functions; // the stage pattern functions run, in order
+    };
+    const Case cases[] = {
+        {10100, 81202, {10100, 81201}},  // later row: run in the same pass
+        {81202, 10100, {81201}},         // earlier row: not gone back to
+        {20602, 20655, {20600, 20600}},  // the same function's later row
+        {80509, 80517, {80500, 80500}},  // the next row of the same function
+        {80509, 80505, {80500}},         // within the row just run
+        {51005, 100000, {51000, 100000}}, // the last row
+        {51005, 100001, {51000}},        // beyond every row
+        {50410, 51011, {50410, 51010}},  // past rows listed out of id order
+        {51011, 51021, {51010}},         // a row out of order just above: not gone back to
+    };
+    static int32_t setTo;
+    static int runs;
+    for (const Case& c : cases) {
+        Calls().clear();
+        Play().Difficulty = 4;
+        setTo = c.setTo;
+        runs = 0;
+        g_runBossPattern = [](int function, int block, int k) {
+            Record(function, block, k);
+            if (runs++ == 0) Block(block).emitter.ShotPatternId = setTo;
+            return true;
+        };
+        Block(9).emitter.ShotPatternId = c.start;
+        RunShotPattern(9);
+        std::vector<int> functions;
+        for (const Call& call : Calls()) functions.push_back(call.function);
+        EXPECT_EQ(functions, c.functions) << c.start << " to " << c.setTo;
+    }
 }
 
 TEST_F(ShotDispatch, IdsWithoutAPatternRunNothing) {

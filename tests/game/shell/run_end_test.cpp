@@ -340,6 +340,18 @@ TEST_F(RunEnd, DamagedSlotsAreListedEmptyAndNeverPlayed) {
     EXPECT_EQ(Screens().ReplayMenuMode, 0);
     EXPECT_EQ(game.Scene(), 6);
     EXPECT_EQ(Shell().ReplayPlayback, 0);
+
+    // Slot 1 opens its stage list, then is cut before a stage is chosen: the playback cannot start
+    // and the list stays, its slot not played.
+    Shell().ReplayListRow = 0;
+    Press(kKeyZ);
+    ASSERT_EQ(Screens().ReplayMenuMode, 1);
+    game.WriteFile("replay01.dat", std::vector<uint8_t>(good.begin(), good.begin() + 100));
+    Press(kKeyZ);
+    game.Run(1);
+    EXPECT_EQ(game.Scene(), 6);
+    EXPECT_EQ(Shell().ReplayPlayback, 0);
+    EXPECT_EQ(Screens().ReplayMenuMode, 0);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "game/play/state.h"
 #include "game/shell/state.h"
 #include "library/redivuv.h"
+#include "tests/game/content/stage_run_support.h"
 #include "tests/game/harness/harness.h"
 
 namespace runs {
@@ -85,44 +86,6 @@ class ShopWalker : public gh::Driver {
     int tick_ = 0;
 };
 
-// What holds on every frame of a run of these stages: no pool runs full of bullets or enemies, the
-// stage clock runs forward within a stage (stage 7's final phase sets it back to 100000, after the
-// stage boss's death sequence has moved it on), the title fade stays in its range, the boss count
-// stays within its stage's maximum, and slot 0 carries only a boss's types.
-class Invariants : public gh::Driver {
-  public:
-    void AfterPass(gh::Game& game) override {
-        if (game.Scene() != 101 || Failed()) return;
-        const PlayState& p = Play();
-        if (Shell().ShownHighScore == 98700 || Shell().ShownHighScore == 645000)
-            return Fail(game, "a pool ran full: " + std::to_string(Shell().ShownHighScore));
-        if (p.stage == lastStage_ && p.StageFrame < lastFrame_ && p.StageFrame != 100000)
-            return Fail(game, "StageFrame went back from " + std::to_string(lastFrame_) + " to " +
-                                  std::to_string(p.StageFrame));
-        lastStage_ = p.stage;
-        lastFrame_ = p.StageFrame;
-        if (p.StageFade < -5 || p.StageFade > 252) return Fail(game, "StageFade " + std::to_string(p.StageFade));
-        if (p.BossPhaseCount < 0 || p.BossPhaseCount > p.BossPhaseCountMax)
-            return Fail(game, "BossPhaseCount " + std::to_string(p.BossPhaseCount));
-        const int type = Enemy(0).BehaviourType;
-        const bool bossType = type == 0 || (type >= 1000 && type <= 1011) || (type >= 10001 && type <= 81210);
-        if (Enemy(0).alive && !bossType) return Fail(game, "slot 0 runs behaviour " + std::to_string(type));
-    }
-    bool Failed() const { return failed_; }
-
-  private:
-    void Fail(gh::Game& game, const std::string& why) {
-        failed_ = true;
-        game.Fail(why + " (stage " + std::to_string(Play().stage) + ", StageFrame " +
-                  std::to_string(Play().StageFrame) + ")");
-    }
-    int lastStage_ = -1, lastFrame_ = 0;
-    bool failed_ = false;
-};
-
-} // namespace runs
-
-namespace runs {
 
 // A long run's options: the keep-alive seam on, nothing drawn.
 inline gh::Options LongRun() {
@@ -139,7 +102,7 @@ struct Playing {
     gh::ScriptedPlayer player;
     ShopWalker shop;
     gh::Watchdog watchdog;
-    Invariants invariants;
+    stage_run::Invariants invariants;
     Playing() {
         FollowBoss(player);
         watchdog.bossPhasePasses = kLongestBossCount;
