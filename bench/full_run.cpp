@@ -10,10 +10,13 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "game/play/state.h"
 #include "game/shell/state.h"
@@ -28,6 +31,9 @@ using gh::RenderPath;
 void Headless() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The game runs llvmpipe with its own choice of threads, one a processor; the game harness would
+    // keep it to the calling thread (as the leak checker of the test build needs).
+    setenv("LP_NUM_THREADS", std::to_string(std::max(1u, std::thread::hardware_concurrency())).c_str(), 0);
 }
 
 struct StoredRun {

@@ -263,8 +263,9 @@ int PresentPixels(const void* pixels, int pitch, int w, int h, int bits, int sca
         g_lastHeight = h;
         ++g_presents;
     }
+    // A window nobody can see is not drawn into: the frame is kept above for whoever asks for it.
     SDL_Window* win = window::SdlWindow();
-    if (!win || window::IsHidden()) return 0;
+    if (!win || window::IsHidden() || window::IsOffscreen()) return 0;
     if (g_rendererWindow != win) {
         ReleasePresenter();
         // Straight into the window's own framebuffer: left to itself, SDL would put a GL renderer

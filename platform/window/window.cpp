@@ -278,8 +278,7 @@ int SetClientSize(int width, int height) {
 int ClearToBlack() {
     if (!g_window) return -1;
     // A window of the offscreen driver is never seen; its surface would only load a 3D driver.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && std::strcmp(driver, "offscreen") == 0) return 0;
+    if (IsOffscreen()) return 0;
     SDL_Surface* surface = SDL_GetWindowSurface(g_window);
     if (!surface) return -1;
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -308,6 +307,11 @@ void Minimize() {
 
 void Hide() {
     if (g_window) SDL_HideWindow(g_window);
+}
+
+bool IsOffscreen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "offscreen") == 0;
 }
 
 bool IsHidden() { return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_HIDDEN) != 0; }

@@ -81,6 +81,8 @@ void Minimize();
 // Takes the window off the screen; it (and what draws into it) lives on until Close.
 void Hide();
 bool IsHidden();
+// The window belongs to the offscreen video driver: nobody ever sees it.
+bool IsOffscreen();
 void ShowCursor(int show);
 
 // The desktop's size and depth. The depth is bytes per pixel x 8, so the usual X desktop of
