@@ -26,6 +26,7 @@
 #include "library/redivuv.h"
 #include "platform/display/display.h"
 #include "platform/input/input.h"
+#include "bench/play_snapshot.h"
 #include "tests/work_folder.h"
 
 namespace {
@@ -63,37 +64,12 @@ void FrameSleep(int ms) {
 
 // --- Everything a frame of play reads and writes ---
 
-struct Snapshot {
-    PlayState play;
-    PlayerState player;
-    EnemyRecord enemies[kEnemySlots];
-    ShotBlock blocks[kShotBlocks];
-    ItemRecord items[kItemRecords];
-    PlayerShot shots[kPlayerShotGroups][kPlayerShotsPerGroup];
-    ShellState shell;
-    bool goingRight;
-
+// A frame's state and which way the scripted player was moving.
+struct Snapshot : PlaySnapshot {
+    bool goingRight = false;
     void Take(bool right) {
-        Copy(true);
+        PlaySnapshot::Take();
         goingRight = right;
-    }
-    void Restore() { Copy(false); }
-
-  private:
-    // Each piece of state beside its copy, copied one way or the other.
-    void Copy(bool take) {
-        struct Piece {
-            void* live;
-            void* kept;
-            size_t size;
-        } pieces[] = {{&g_play, &play, sizeof play},          {&g_player, &player, sizeof player},
-                      {g_enemies, enemies, sizeof enemies},   {g_shotBlocks, blocks, sizeof blocks},
-                      {g_items, items, sizeof items},         {g_playerShots, shots, sizeof shots},
-                      {&g_shell, &shell, sizeof shell}};
-        for (const Piece& p : pieces) {
-            if (take) std::memcpy(p.kept, p.live, p.size);
-            else std::memcpy(p.live, p.kept, p.size);
-        }
     }
 };
 

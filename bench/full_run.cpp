@@ -22,6 +22,7 @@
 #include "game/shell/state.h"
 #include "library/core/lock.h"
 #include "library/graphics/graph.h"
+#include "bench/play_snapshot.h"
 #include "tests/app/replay_fixture.h"
 
 namespace {
@@ -107,35 +108,16 @@ BENCHMARK(WholeRunHeadless)->Arg(int(RenderPath::Direct3D))->Iterations(1)->UseM
 
 void WholeRunDrawnInSoftwareMode(benchmark::State& state) { PlayWholeRun(state, RenderPath::Software, true); }
 
-// The whole state of play at one frame, put back before each measured pass.
-struct PlaySnapshot {
-    PlayState play;
-    PlayerState player;
-    EnemyRecord enemies[kEnemySlots];
-    ShotBlock blocks[kShotBlocks];
-    ItemRecord items[kItemRecords];
-    PlayerShot shots[kPlayerShotGroups][kPlayerShotsPerGroup];
-    ShellState shell;
-    long filePosition;
-
+// The whole state of play at one frame and where the replay was read, put back before each measured
+// pass.
+struct RunSnapshot : PlaySnapshot {
+    long filePosition = 0;
     void Take() {
-        std::memcpy(&play, &g_play, sizeof play);
-        std::memcpy(&player, &g_player, sizeof player);
-        std::memcpy(enemies, g_enemies, sizeof enemies);
-        std::memcpy(blocks, g_shotBlocks, sizeof blocks);
-        std::memcpy(items, g_items, sizeof items);
-        std::memcpy(shots, g_playerShots, sizeof shots);
-        std::memcpy(&shell, &g_shell, sizeof shell);
+        PlaySnapshot::Take();
         filePosition = std::ftell(Shell().ReplayFile);
     }
-    void Restore() const {
-        std::memcpy(&g_play, &play, sizeof play);
-        std::memcpy(&g_player, &player, sizeof player);
-        std::memcpy(g_enemies, enemies, sizeof enemies);
-        std::memcpy(g_shotBlocks, blocks, sizeof blocks);
-        std::memcpy(g_items, items, sizeof items);
-        std::memcpy(g_playerShots, shots, sizeof shots);
-        std::memcpy(&g_shell, &shell, sizeof shell);
+    void Restore() {
+        PlaySnapshot::Restore();
         std::fseek(Shell().ReplayFile, filePosition, SEEK_SET);
     }
 };
@@ -164,7 +146,7 @@ void HardestFrame(benchmark::State& state) {
     }
     // The pass before is drawn too, so that the measured one finds the screen as play leaves it.
     drawSwitch.skip = false;
-    auto snapshot = std::make_unique<PlaySnapshot>();
+    auto snapshot = std::make_unique<RunSnapshot>();
     snapshot->Take();
     game->Pass();
     int bullets = 0;
