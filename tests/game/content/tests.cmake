@@ -4,34 +4,31 @@ if(SV_LONG_RUNS)
 # The stage runs play a whole stage through the game, record it and play it back: too long for the
 # listing's timeout. In the listing they skip themselves; here each runs again as a test of its own
 # with room for its length.
-set(stage_runs
-  Stage4Character0Difficulty1 Stage4Character0Difficulty2 Stage4Character0Difficulty3 Stage4Character0Difficulty4
-  Stage4Character1Difficulty1 Stage4Character1Difficulty2 Stage4Character1Difficulty3 Stage4Character1Difficulty4
-  Stage5Character0Difficulty1 Stage5Character0Difficulty2 Stage5Character0Difficulty3 Stage5Character0Difficulty4)
-foreach(run IN LISTS stage_runs)
+function(sv_add_stage_run run filter)
   add_test(NAME ${exe}_run_${run}
-    COMMAND ${exe} --gtest_filter=*StageRunTest.*/${run}
+    COMMAND ${exe} --gtest_filter=${filter}
     WORKING_DIRECTORY ${work})
   set_tests_properties(${exe}_run_${run} PROPERTIES
     ENVIRONMENT "${SV_TEST_ENVIRONMENT}"
     LABELS long
     TIMEOUT 1800)
+endfunction()
+# Stages 4 and 5: stage 4 with each character (its own boss), stage 5, each on every difficulty.
+foreach(run
+    Stage4Character0Difficulty1 Stage4Character0Difficulty2 Stage4Character0Difficulty3 Stage4Character0Difficulty4
+    Stage4Character1Difficulty1 Stage4Character1Difficulty2 Stage4Character1Difficulty3 Stage4Character1Difficulty4
+    Stage5Character0Difficulty1 Stage5Character0Difficulty2 Stage5Character0Difficulty3 Stage5Character0Difficulty4)
+  sv_add_stage_run(${run} "*StageRunTest.*/${run}")
 endforeach()
 # Stages 1 to 3: each on every difficulty with both characters, and once firing nothing, where every
 # phase lasts its whole timer.
 foreach(stage 1 2 3)
-  set(stage_runs_123 Stage${stage}PhasesLastTheirTimers)
+  sv_add_stage_run(Stage${stage}PhasesLastTheirTimers StageRuns.Stage${stage}PhasesLastTheirTimers)
   foreach(difficulty 1 2 3 4)
-    list(APPEND stage_runs_123 Stage${stage}Difficulty${difficulty}Character0 Stage${stage}Difficulty${difficulty}Character1)
-  endforeach()
-  foreach(run IN LISTS stage_runs_123)
-    add_test(NAME ${exe}_run_${run}
-      COMMAND ${exe} --gtest_filter=StageRuns.${run}
-      WORKING_DIRECTORY ${work})
-    set_tests_properties(${exe}_run_${run} PROPERTIES
-      ENVIRONMENT "${SV_TEST_ENVIRONMENT}"
-      LABELS long
-      TIMEOUT 1800)
+    foreach(character 0 1)
+      set(run Stage${stage}Difficulty${difficulty}Character${character})
+      sv_add_stage_run(${run} StageRuns.${run})
+    endforeach()
   endforeach()
 endforeach()
 # Whole runs through the game (stages 6 and 7 as practice runs, story runs of both characters recorded
