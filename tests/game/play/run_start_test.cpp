@@ -1,7 +1,10 @@
-// The run start: starting values by difficulty and practice stage, the recorded replay's header, a
-// playback from a stage-start snapshot, and damaged replay headers that must not start a run.
+// The run start: starting values by difficulty and practice stage and the bonuses they scale, the
+// recorded replay's header, a playback from a stage-start snapshot, and damaged replay headers that
+// must not start a run.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "objects_fixture.h"
@@ -82,6 +85,13 @@ protected:
         std::fclose(f);
     }
 
+    // One play frame with only `key` held (0: none).
+    static void PlayFrame(int key) {
+        std::memset(Shell().PlayKeyBuffer, 0, sizeof Shell().PlayKeyBuffer);
+        if (key) Shell().PlayKeyBuffer[key] = 1;
+        PlaySceneFrame();
+    }
+
     static bool StartPlayback(int slotRow, int page, int startStage) {
         Shell().ReplayPlayback = 1;
         Shell().ReplayListRow = slotRow;
@@ -121,6 +131,138 @@ TEST_F(RunStartTest, StartingValuesOfStoryAndPracticeRuns) {
         EXPECT_EQ(p.BonusDecay, 7) << "Hard: 12 * 6 / 10 cut toward zero";
         EXPECT_EQ(p.Difficulty, 3);
     }
+}
+
+// What each difficulty sets at a run's start: the factor of every bonus, and how much a boss phase's
+// bonus wears away each frame.
+struct DifficultyRow {
+    int difficulty, factor, decay;
+};
+constexpr DifficultyRow kDifficultyRows[] = {{1, 8, 4}, {2, 10, 6}, {3, 12, 7}, {4, 15, 9}};
+
+// The stage-clear bonus as the stage-clear screen states it: graze, money kept and lives with the stage
+// as a base, times the best chain's rate and the difficulty's factor.
+int64_t StageClearBonus(int64_t graze, int64_t money, int64_t lives, int64_t stage, int64_t bestChain,
+                        int64_t factor) {
+    return (graze + (money + (lives + stage) * 10) * 20) * (bestChain + 100) * factor / 40;
+}
+
+// A boss phase's starting bonus: ((stage + 5) x 200 + money earned) x factor x rate x 100 / 10.
+int64_t PhaseBonus(int64_t stage, int64_t earned, int64_t factor, int64_t rate) {
+    return ((stage + 5) * 200 + earned) * factor * rate * 100 / 10;
+}
+
+// Pays the stage-clear bonus of the stage being played, with these counters, and gives what it paid.
+int64_t PayStageClear(int graze, int bestChain) {
+    PlayState& p = Play();
+    p.GrazeCount = graze;
+    p.BestItemChain = bestChain;
+    p.StageFrame = 1000000; // past the last stage's final count too
+    p.DialogueStep = 77777;
+    const int64_t before = Player().score;
+    RunStageFrame();
+    EXPECT_EQ(p.BetweenStagesFlag, 1) << "the stage is cleared";
+    return Player().score - before;
+}
+
+// Each difficulty's run-start values through everything they scale: the stage-clear bonus, a boss
+// phase's bonus and how fast it wears away, and a point item's value. Both characters.
+TEST_F(RunStartTest, EachDifficultyScalesTheBonusesOfItsRun) {
+    for (const DifficultyRow& r : kDifficultyRows)
+        for (int character : {0, 1}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "difficulty " << r.difficulty << ", character " << character);
+            ASSERT_TRUE(Start(r.difficulty, character, 0));
+            PlayState& p = Play();
+            PlayerState& pl = Player();
+
+            // A phase's bonus from the run's starting money earned (10), at rate 2.
+            p.PhaseRate = 2;
+            CalcPhaseBonus();
+            EXPECT_EQ(p.PhaseBonusValue, PhaseBonus(1, 10, r.factor, 2)) << "a phase's bonus";
+
+            // While the boss is shown and the phase unbroken, the bonus wears away each frame.
+            p.BossGaugeShown = 1;
+            p.PhaseBonusIntact = 1;
+            p.PhaseWaitTimer = 0;
+            p.BossPhaseTimer = 600;
+            p.BossPhaseCount = 5;
+            p.PhaseBonusValue = 50000;
+            RunStageOverlays();
+            RunStageOverlays();
+            EXPECT_EQ(p.PhaseBonusValue, 50000 - 2 * r.decay) << "the bonus after two frames";
+            p.BossGaugeShown = 0;
+
+            // A point item taken high up: 5000 x (10 / 10 + 100) x (1 + 9) / 1000, times the factor / 10.
+            pl.x = 30000;
+            pl.y = 10000;
+            PlaceItem(0, 30000, 10000, 1, 1);
+            RunItems();
+            EXPECT_EQ(pl.score, 5050 * r.factor / 10) << "a point item";
+
+            // The stage-clear bonus of stage 1.
+            pl.money = 57;
+            pl.lives = 4;
+            EXPECT_EQ(PayStageClear(321, 23), StageClearBonus(321, 57, 4, 1, 23, r.factor))
+                << "the stage-clear bonus";
+        }
+}
+
+// Every practice stage opens with the values of its table: stage 1 starts at once, the others in the
+// shop after the stage before, which hands over to the practised stage. The money and the lives then
+// show in the stage's bonuses. Each stage on each difficulty.
+TEST_F(RunStartTest, EachPracticeStageOpensWithItsPresetsAndPaysFromThem) {
+    struct Row {
+        int stage, powerPoints, powerLevel, money;
+    };
+    const Row rows[] = {
+        {1, 0, -1, 10},    {2, 100, 6, 90},   {3, 160, 10, 185}, {4, 180, 10, 300},
+        {5, 180, 10, 450}, {6, 180, 10, 610}, {7, 180, 10, 800},
+    };
+    for (const Row& r : rows)
+        for (const DifficultyRow& d : kDifficultyRows) {
+            SCOPED_TRACE(::testing::Message()
+                         << "practice stage " << r.stage << ", difficulty " << d.difficulty);
+            ASSERT_TRUE(Start(d.difficulty, r.stage % 2, r.stage));
+            PlayState& p = Play();
+            PlayerState& pl = Player();
+            EXPECT_EQ(pl.lives, 15);
+            EXPECT_EQ(pl.bombs, 6);
+            EXPECT_EQ(pl.money, r.money);
+            EXPECT_EQ(p.MoneyEarned, r.money);
+            EXPECT_EQ(pl.powerPoints, r.powerPoints);
+            if (r.powerLevel >= 0) {
+                EXPECT_EQ(pl.powerLevel, r.powerLevel);
+            }
+            EXPECT_EQ(pl.powerCap, 100);
+            for (int w = 0; w < 5; ++w) {
+                EXPECT_EQ(pl.weaponStock[w], 9) << "weapon " << w;
+                EXPECT_EQ(pl.upgradeLevel[w], 6) << "weapon " << w;
+            }
+            EXPECT_EQ(p.noContinue, 1);
+            EXPECT_EQ(pl.score, 0);
+            if (r.stage == 1) {
+                EXPECT_EQ(p.stage, 1);
+                EXPECT_EQ(p.BetweenStagesFlag, 0);
+            } else {
+                EXPECT_EQ(p.stage, r.stage - 1) << "in the shop after the stage before";
+                EXPECT_EQ(p.BetweenStagesFlag, 1);
+                // Through the shop's next-stage row, as a player leaves it: Down to it, then Z.
+                for (int i = 0; i < 40 && p.ShopCursor != 5; ++i) PlayFrame(i % 2 ? 0 : rdv::kKeyDown);
+                for (int i = 0; i < 40 && p.BetweenStagesFlag != 0; ++i) PlayFrame(i % 2 ? 0 : rdv::kKeyZ);
+                ASSERT_EQ(p.BetweenStagesFlag, 0) << "the shop hands over";
+                EXPECT_EQ(p.stage, r.stage);
+                EXPECT_EQ(pl.lives, 15);
+                EXPECT_EQ(pl.bombs, 6);
+                EXPECT_EQ(pl.money, r.money) << "nothing bought";
+                EXPECT_EQ(p.MoneyEarned, r.money);
+            }
+            p.PhaseRate = 1;
+            CalcPhaseBonus();
+            EXPECT_EQ(p.PhaseBonusValue, PhaseBonus(r.stage, r.money, d.factor, 1)) << "a phase's bonus";
+            EXPECT_EQ(PayStageClear(40, 5), StageClearBonus(40, r.money, 15, r.stage, 5, d.factor))
+                << "the stage-clear bonus";
+        }
 }
 
 TEST_F(RunStartTest, CharacterSetsSpeedsAndTheShownHighScoreComesFromItsTable) {
