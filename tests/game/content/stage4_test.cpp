@@ -1,14 +1,18 @@
 // Stage 4: the mid-boss of two parts and both characters' boss blocks (HP, rows, deaths), the wave
-// rows, and the phases' schedules, streams and movements.
+// rows, the phases' schedules, streams and movements, and the frames in which the second character's
+// boss moves, played frame by frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/content/boss_model.h"
 #include "game/content/stage4/stage4.h"
+#include "game/play/play.h"
 #include "game/play/state.h"
+#include "game/shell/state.h"
 #include "tests/game/content/stage_fixture.h"
 
 namespace {
@@ -399,6 +403,163 @@ TEST(Stage4Phases, RectangleWalkOfTheParts) {
         BossPhase40007Parts(slot);
         EXPECT_EQ(part.y, slot == 1 ? 2800 : 3200);
     }
+}
+
+// --- The second character's boss, played frame by frame ---
+
+// How a slot moves in one frame of its phase, by the phase's description.
+struct Move {
+    enum Kind { Still, By, Drift, Toward, Jump } kind = Still;
+    int dx = 0, dy = 0; // By: exactly this; Drift: dx is the speed; Toward: dx is the step on each axis
+};
+
+Move Still() { return {}; }
+Move By(int dx, int dy) { return {Move::By, dx, dy}; }
+Move Drift(bool moving, int speed) { return moving ? Move{Move::Drift, speed} : Move{}; }
+Move Jump(bool jumping) { return jumping ? Move{Move::Jump} : Move{}; }
+
+// Whether one frame's move of a slot from (x0, y0) to (x1, y1) is `want` (the player stood at (px, py)):
+// empty when it is, else what went wrong.
+std::string MoveFault(const Move& want, int x0, int y0, int x1, int y1, int px, int py) {
+    const int dx = x1 - x0, dy = y1 - y0;
+    const std::string moved = ", moved by (" + std::to_string(dx) + ", " + std::to_string(dy) + ")";
+    auto by = [](int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; };
+    switch (want.kind) {
+    case Move::Still:
+        return dx == 0 && dy == 0 ? "" : "stands still" + moved;
+    case Move::By:
+        return dx == want.dx && dy == want.dy ? "" : "moves by " + by(want.dx, want.dy) + moved;
+    case Move::Drift: {
+        // Each axis is cut toward zero: the step is a little short of the speed, never longer.
+        const double length = std::hypot(dx, dy);
+        return length > want.dx - 2 && length <= want.dx
+                   ? ""
+                   : "drifts " + std::to_string(want.dx) + " a frame" + moved;
+    }
+    case Move::Toward: {
+        const int wx = px >= x0 ? want.dx : -want.dx, wy = py >= y0 ? want.dx : -want.dx;
+        return dx == wx && dy == wy ? "" : "steps toward the player by " + by(wx, wy) + moved;
+    }
+    case Move::Jump:
+        return dx != 0 || dy != 0 ? "" : "jumps, but stood still";
+    }
+    return "";
+}
+
+// A phase of the second character's stage-4 boss: the boss count whose row starts it, and how the body
+// (and the parts on slots 1 and 2, where it moves them) moves at each age a on difficulty d.
+struct PhaseMoves {
+    int count, type;
+    int ages; // played from the phase's start up to this age
+    Move (*body)(int a, int d);
+    Move (*part1)(int a, int d);
+    Move (*part2)(int a, int d);
+};
+
+// Phase 80012's parts trace a loop, slot 1 first to the left, slot 2 to the right.
+Move LoopPart(int a, int side) {
+    if (a < 30) return By(-550 * side, 0);
+    if (a >= 31 && a <= 89) return By(0, 650);
+    if (a >= 91 && a <= 119) return By(550 * side, 0);
+    return Still();
+}
+
+const PhaseMoves kSecondBossMoves[] = {
+    // Twice a frame along the four legs of a square of 400 frames.
+    {3, 80003, 800,
+     [](int a, int) {
+         const int p = a % 400;
+         if (p < 60) return By(0, 500);
+         if (p > 100 && p < 160) return By(500, 0);
+         if (p > 200 && p < 260) return By(0, -500);
+         if (p > 300 && p < 360) return By(-500, 0);
+         return Still();
+     },
+     nullptr, nullptr},
+    // Drifts: moving for the first frames of each cycle, at the phase's speed.
+    {19, 80004, 170, [](int a, int) { return Drift(a % 80 < 40, 300); }, nullptr, nullptr},
+    // Toward the player by 30 x difficulty on each axis for 240 frames of every 360.
+    {17, 80005, 730, [](int a, int d) { return a % 360 < 240 ? Move{Move::Toward, 30 * d} : Still(); },
+     nullptr, nullptr},
+    {15, 80006, 130, [](int a, int) { return Drift(a % 60 < 20, 500); }, nullptr, nullptr},
+    {13, 80007, 130, [](int, int) { return Still(); }, nullptr, nullptr}, // no movement of its own
+    {11, 80008, 170, [](int a, int) { return Drift(a % 80 < 30, 500); }, nullptr, nullptr},
+    // Jumps every 180 frames.
+    {9, 80009, 370, [](int a, int) { return Jump(a % 180 == 0); }, nullptr, nullptr},
+    // A zigzag down the screen every 420 frames.
+    {7, 80010, 430,
+     [](int a, int) {
+         switch (a % 420) {
+         case 0: return Jump(true); // back to the top, on the side of the player
+         case 101: return By(4000, 6000);
+         case 121: case 161: case 201: return By(-8000, 6000);
+         case 141: case 181: return By(8000, 6000);
+         default: return Still();
+         }
+     },
+     nullptr, nullptr},
+    {5, 80011, 130, [](int, int) { return Still(); }, nullptr, nullptr}, // no movement of its own
+    // Jumps every 120 frames, while its parts trace their loop once and leave.
+    {3, 80012, 250, [](int a, int) { return Jump(a % 120 == 0); }, [](int a, int) { return LoopPart(a, 1); },
+     [](int a, int) { return LoopPart(a, -1); }},
+};
+
+// Plays a phase of the second character's boss through the game's own frames: the stage script starts it
+// at its count (80003 from the mid-boss's last count, on the surviving part that hands itself to slot 0),
+// no key is held and the player is kept alive. Every frame in which the body ran its phase at an age from
+// 2 on (age 1 places it) is checked against the phase's moves.
+void CheckPhaseMoves(const PhaseMoves& m, int difficulty) {
+    const bool midBoss = m.type == 80003;
+    FreshStage(4, difficulty, midBoss ? 5000 : 7000, m.count);
+    std::memset(&Shell(), 0, sizeof Shell());
+    Player().PlayerCharacter = 1;
+    Enemy(0).EnemyImageType = 12;
+    if (midBoss) {
+        Enemy(0).alive = 0;
+        for (int s : {1, 2}) {
+            Enemy(s).alive = 1;
+            Enemy(s).hittable = 1;
+            Enemy(s).EnemyImageType = 12;
+            Enemy(s).hitSize = 5000;
+            Enemy(s).x = 32000;
+            Enemy(s).y = 10000;
+        }
+    }
+    g_testKeepPlayerAlive = 1;
+    const std::string phase =
+        "phase " + std::to_string(m.type) + " on difficulty " + std::to_string(difficulty);
+    int ran = 0;
+    std::string fault;
+    for (int frame = 0; frame < m.ages + 3 && ran < m.ages - 1 && fault.empty(); ++frame) {
+        const EnemyRecord& body = Enemy(0);
+        const int a = body.age, type = body.BehaviourType;
+        const int x0 = body.x, y0 = body.y, px = Player().x, py = Player().y;
+        const int p1x = Enemy(1).x, p1y = Enemy(1).y, p2x = Enemy(2).x, p2y = Enemy(2).y;
+        PlaySceneFrame();
+        if (type != m.type || a < 2) continue;
+        ++ran;
+        const std::string age = " at age " + std::to_string(a) + ": ";
+        if (body.BehaviourType != m.type)
+            fault = "ended" + age + "type " + std::to_string(body.BehaviourType);
+        else if (std::string f = MoveFault(m.body(a, difficulty), x0, y0, body.x, body.y, px, py); !f.empty())
+            fault = "body" + age + f;
+        else if (m.part1 &&
+                 !(f = MoveFault(m.part1(a, difficulty), p1x, p1y, Enemy(1).x, Enemy(1).y, px, py)).empty())
+            fault = "slot 1" + age + f;
+        else if (m.part2 &&
+                 !(f = MoveFault(m.part2(a, difficulty), p2x, p2y, Enemy(2).x, Enemy(2).y, px, py)).empty())
+            fault = "slot 2" + age + f;
+    }
+    // One frame's report is enough.
+    EXPECT_TRUE(fault.empty()) << phase << ", " << fault;
+    EXPECT_TRUE(!fault.empty() || ran == m.ages - 1) << phase << " ran at " << ran << " ages, not every age from 2 to "
+                                                     << m.ages;
+    g_testKeepPlayerAlive = 0;
+}
+
+TEST(Stage4SecondBoss, EachPhaseMovesInExactlyItsFrames) {
+    for (const PhaseMoves& m : kSecondBossMoves)
+        for (int d = 1; d <= 4; ++d) CheckPhaseMoves(m, d);
 }
 
 } // namespace
