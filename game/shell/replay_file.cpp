@@ -1,5 +1,6 @@
 // Replay files: the header by offset, the scan of the saved slots, the run's stream, the end of a
 // recording and the save of a run into a slot through a temporary file.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "game/shell/replay.h"
 #include "game/shell/shell.h"
 #include "game/shell/state.h"
+#include "game/shell/stored_file.h"
 #include "library/redivuv.h"
 
 namespace {
@@ -143,8 +145,13 @@ void OpenReplayRecording() {
     CloseReplayFile();
     ShellState& sh = Shell();
     std::memset(sh.ReplayHeaderBuffer, 0, sizeof sh.ReplayHeaderBuffer);
+    errno = 0;
     sh.ReplayFile = std::fopen(kStreamPath, "wb");
     sh.replayRecordingLost = sh.ReplayFile ? 0 : 1;
+    // Said once, at the run's start; the run plays on without a recording.
+    if (!sh.ReplayFile)
+        std::fprintf(stderr, "sorvantel: %s not created, this run is not recorded: %s\n", kStreamPath,
+                     std::strerror(errno != 0 ? errno : EIO));
     ReplayHeaderSet(kHeaderVersion, kReplayVersion);
     ReplayHeaderSet(kHeaderStreamLength, 0);
     ReplayHeaderSet(kHeaderCharacter, Player().PlayerCharacter);
@@ -251,37 +258,39 @@ void SaveReplayFile() {
     if (slot < 0 || slot >= kReplaySlots || sh.replayRecordingLost) return;
 
     // The stream first: without it the slot is left as it is.
-    FILE* stream = std::fopen(kStreamPath, "rb");
-    if (!stream) return;
-    char name[16], tempName[24];
+    char name[16];
     ReplaySlotFileName(slot, name);
-    std::snprintf(tempName, sizeof tempName, "%s.tmp", name);
-    FILE* out = std::fopen(tempName, "wb");
-    if (!out) {
+    errno = 0;
+    FILE* stream = std::fopen(kStreamPath, "rb");
+    if (!stream) {
+        SayNotSaved(name, kStreamPath, errno != 0 ? errno : EIO);
+        return;
+    }
+    FileSave save;
+    if (!BeginFileSave(&save, name)) {
         std::fclose(stream);
         return;
     }
 
     SetRunEndFields(Today());
     ReplayHeaderSet(kHeaderFinalMoneyEarned, Play().MoneyEarned);
-    bool ok = std::fwrite(sh.ReplayHeaderBuffer, 1, kReplayHeaderSize, out) == size_t(kReplayHeaderSize);
+    WriteFileSave(&save, sh.ReplayHeaderBuffer, kReplayHeaderSize);
 
     // The stream as long as the header says; a stream that ends early is padded with frames without
     // keys. The length in memory counts down to 0 as the bytes go out.
     int32_t left = ReplayHeaderGet(kHeaderStreamLength);
     uint8_t chunk[4096];
-    while (ok && left > 0) {
+    while (save.error == 0 && left > 0) {
         const size_t want = size_t(left) < sizeof chunk ? size_t(left) : sizeof chunk;
+        errno = 0;
         const size_t got = std::fread(chunk, 1, want, stream);
+        // A stream that cannot be read (rather than one that ends early) gives no slot.
+        if (std::ferror(stream)) FailFileSave(&save, errno, kStreamPath);
         std::memset(chunk + got, 0, want - got);
-        ok = std::fwrite(chunk, 1, want, out) == want;
+        WriteFileSave(&save, chunk, want);
         left -= int32_t(want);
     }
     ReplayHeaderSet(kHeaderStreamLength, left > 0 ? left : 0);
-    // A stream that cannot be read (rather than one that ends early) gives no slot.
-    if (std::ferror(stream)) ok = false;
     std::fclose(stream);
-    ok = std::fflush(out) == 0 && ok;
-    ok = std::fclose(out) == 0 && ok;
-    if (!ok || std::rename(tempName, name) != 0) std::remove(tempName);
+    EndFileSave(&save);
 }

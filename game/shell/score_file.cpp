@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "game/shell/shell.h"
+#include "game/shell/stored_file.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ static_assert(offsetof(ScoreRecord, reservedTail) == 0x123B);
 constexpr size_t kWordBytes = offsetof(ScoreRecord, musicUnlocked);
 
 constexpr char kScorePath[] = "score.dat";
-constexpr char kScoreTempPath[] = "score.dat.tmp";
+constexpr char kScoreKeptPath[] = "score.dat.bak";
 
 void CheckCells(int32_t* cells, int count) {
     for (int i = 0; i < count; ++i)
@@ -74,14 +75,14 @@ void CheckScoreRecord(ScoreRecord* r) {
     if (r->stickThreshold < 1 || r->stickThreshold > 99) r->stickThreshold = 90;
 }
 
-bool ReadScoreFile(const char* path, ScoreRecord* record) {
+ScoreFileRead ReadScoreFile(const char* path, ScoreRecord* record) {
     FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
+    if (!f) return kScoreMissing;
     uint8_t image[kScoreFileSize];
     const size_t got = std::fread(image, 1, sizeof image, f);
     std::fclose(f);
     DecodeScoreRecord(image, got, record);
-    return true;
+    return got == sizeof image && record->version == kScoreVersion ? kScoreWhole : kScorePartial;
 }
 
 void ResetScoreRecord() {
@@ -115,28 +116,34 @@ void ResetScoreRecord() {
     r.reservedTail[0] = 0;
 }
 
-void LoadScoreFile() { LoadScoreFileFrom(kScorePath); }
+void LoadScoreFile() {
+    // A file of another version, an empty or a short one is kept apart before the first save
+    // replaces it: its rankings and settings may be worth more than the defaults.
+    Shell().scoreFileUnread = LoadScoreFileFrom(kScorePath) == kScorePartial ? 1 : 0;
+}
 
-void LoadScoreFileFrom(const char* path) {
+ScoreFileRead LoadScoreFileFrom(const char* path) {
     ScoreRecord& r = ScoreFile();
+    const ScoreFileRead read = ReadScoreFile(path, &r);
     // A folder whose file has gone (or was never written) keeps the valid record of this session.
-    if (!ReadScoreFile(path, &r)) {
+    if (read == kScoreMissing) {
         if (r.version != kScoreVersion) ResetScoreRecord();
-        return;
+        return read;
     }
     if (r.version != kScoreVersion) ResetScoreRecord();
     CheckScoreRecord(&r);
+    return read;
 }
 
 void SaveScoreFile() {
     uint8_t image[kScoreFileSize];
     EncodeScoreRecord(ScoreFile(), image);
     // The old file is replaced only by a whole new one: a full disk, a folder that cannot be
-    // written or a crash leave it as it was.
-    FILE* f = std::fopen(kScoreTempPath, "wb");
-    if (!f) return;
-    const bool written = std::fwrite(image, 1, sizeof image, f) == sizeof image;
-    const bool flushed = std::fflush(f) == 0;
-    const bool closed = std::fclose(f) == 0;
-    if (!(written && flushed && closed) || std::rename(kScoreTempPath, kScorePath) != 0) std::remove(kScoreTempPath);
+    // written or a crash leave it as it was. A failure leaves the record in memory as it is.
+    FileSave save;
+    if (!BeginFileSave(&save, kScorePath)) return;
+    WriteFileSave(&save, image, sizeof image);
+    ShellState& sh = Shell();
+    const bool keepOld = sh.scoreFileUnread != 0;
+    if (EndFileSave(&save, keepOld ? kScoreKeptPath : nullptr) && keepOld) sh.scoreFileUnread = 0;
 }

@@ -21,8 +21,12 @@ void DecodeScoreRecord(const uint8_t* bytes, size_t size, ScoreRecord* record);
 // 1..5 becomes 3, volumes are kept to 0..10, a stick threshold outside 1..99 becomes 90.
 void CheckScoreRecord(ScoreRecord* record);
 
-// Reads the file into the record; false when it could not be opened (the record is then as it was).
-bool ReadScoreFile(const char* path, ScoreRecord* record);
+// What a read found: no file (or none that opens), a whole file of this version, or a file that
+// was not read whole (another version, empty, short): the record holds what came of it.
+enum ScoreFileRead { kScoreMissing, kScoreWhole, kScorePartial };
+
+// Reads the file into the record (as far as it goes); the record is as it was when it is missing.
+ScoreFileRead ReadScoreFile(const char* path, ScoreRecord* record);
 // LoadScoreFile from another path: the file read into ScoreFile(), the defaults when its version is
 // not 100 (or when it is missing and memory holds no valid record), every field put into range.
-void LoadScoreFileFrom(const char* path);
+ScoreFileRead LoadScoreFileFrom(const char* path);

@@ -70,6 +70,9 @@ struct ShellState {
     uint32_t frameClockRaw;        // the library clock's last reading, for the wrapping difference
     int32_t FrameCounter;          // 1..60
     int32_t FpsFigure;             // frames a second times ten, 0..9999
+    // 1 when the last read of "score.dat" found a file it could not take whole (another version,
+    // empty, short): the first save keeps that file as "score.dat.bak" before replacing it.
+    uint8_t scoreFileUnread;
     // 1 when the run's "replay00.dat" could not be created: the run records nothing and gives no
     // saved replay (an older stream there belongs to another run).
     uint8_t replayRecordingLost;

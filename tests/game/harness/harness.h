@@ -144,6 +144,29 @@ class Game {
 std::vector<uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// Starts a recorded run as the difficulty select (practice stage 0) or the practice select does:
+// play's choices set, scene 101, StartGameSession; its result.
+bool StartRecordedRun(int difficulty, int character, int practiceStage);
+
+// The game's own lines ("sorvantel: ...") in text captured from standard error, in order; the
+// library's debug log, when switched on, is left out.
+std::vector<std::string> GameLines(const std::string& captured);
+
+// While it lives, no file this process writes can grow past the given size: a write beyond it fails
+// (EFBIG) as on a full disk, also for root, for whom a read-only folder is no obstacle. SIGXFSZ is
+// ignored meanwhile. Keep other file output (a captured standard error) below the size.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    unsigned long long oldLimit_ = 0;
+    void (*oldHandler_)(int) = nullptr;
+};
+
 // Writes 0x00RRGGBB pixels as a PNG file. false when it cannot be written.
 bool WritePngFile(const std::string& path, const uint32_t* pixels, int width, int height);
 

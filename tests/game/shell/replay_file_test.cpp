@@ -2,6 +2,8 @@
 // slot, and the playback reads, over hand-made files.
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,9 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
+using Lines = std::vector<std::string>;
 
 class ReplayFileTest : public ::testing::Test {
   protected:
@@ -226,9 +230,11 @@ TEST_F(ReplayFileTest, NoTrailerWhenTheRunEndsPausedOrAtTheGameOverMenu) {
     }
 }
 
-// A recording whose file cannot be created plays on and records nothing.
+// A recording whose file cannot be created plays on and records nothing; that is said once, when
+// the recording opens, and neither the frames nor the end nor a save say it again.
 TEST_F(ReplayFileTest, ARecordingWithoutAFilePlaysOn) {
-    std::filesystem::create_directory("replay00.dat");
+    fs::create_directory("replay00.dat");
+    testing::internal::CaptureStderr();
     OpenReplayRecording();
     EXPECT_EQ(Shell().ReplayFile, nullptr);
     for (int i = 0; i < 5; ++i) AppendReplayFrame(1, 2);
@@ -237,34 +243,96 @@ TEST_F(ReplayFileTest, ARecordingWithoutAFilePlaysOn) {
     EXPECT_EQ(Shell().ReplayFile, nullptr);
     // Nothing to save from: no slot appears.
     SaveReplayFile();
-    EXPECT_FALSE(std::filesystem::exists("replay01.dat"));
+    EXPECT_FALSE(fs::exists("replay01.dat"));
+    EXPECT_EQ(gh::GameLines(testing::internal::GetCapturedStderr()),
+              Lines{"sorvantel: replay00.dat not created, this run is not recorded: Is a directory"});
 }
 
-TEST_F(ReplayFileTest, ASaveThatCannotBeMadeLeavesTheSlotAlone) {
+// Every save that cannot be made leaves the slot as it was, removes what it began, and says why in
+// one line.
+TEST_F(ReplayFileTest, ASaveThatCannotBeMadeLeavesTheSlotAloneAndSaysWhy) {
     const Bytes old = Concat(Header(1, 0, 0, 55), Bytes{1, 2, 3, 4});
-    Write("replay01.dat", old);
-    Shell().ReplayListRow = 0;
-    Shell().ReplayListPage = 0;
-    ReplayHeaderSet(kHeaderVersion, 20);
+    std::optional<gh::FileSizeLimit> fullDisk;
+    struct Case {
+        const char* name;
+        std::function<void()> block, unblock;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"no stream to copy", [] { fs::remove("replay00.dat"); }, [] {},
+         "sorvantel: replay01.dat not saved: replay00.dat: No such file or directory"},
+        {"the new file cannot be created", [] { fs::create_directory("replay01.dat.tmp"); },
+         [] { fs::remove("replay01.dat.tmp"); },
+         "sorvantel: replay01.dat not saved: replay01.dat.tmp: Is a directory"},
+        {"the disk fills up while writing", [&] { fullDisk.emplace(512); }, [&] { fullDisk.reset(); },
+         "sorvantel: replay01.dat not saved: File too large"},
+        // A slot made read-only is the player's choice to keep it, also when root plays.
+        {"a read-only slot",
+         [] { fs::permissions("replay01.dat", fs::perms::owner_read | fs::perms::others_read); },
+         [] { fs::permissions("replay01.dat", fs::perms::owner_read | fs::perms::owner_write); },
+         "sorvantel: replay01.dat not saved: Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("replay01.dat", old);
+        Write("replay00.dat", Bytes{9, 9, 9, 9});
+        Shell().ReplayListRow = 0;
+        Shell().ReplayListPage = 0;
+        ReplayHeaderSet(kHeaderVersion, 20);
+        ReplayHeaderSet(kHeaderStreamLength, 4);
+        c.block();
+        testing::internal::CaptureStderr();
+        SaveReplayFile();
+        const std::string said = testing::internal::GetCapturedStderr();
+        c.unblock();
+        EXPECT_EQ(Read("replay01.dat"), old);
+        EXPECT_FALSE(fs::exists(fs::symlink_status("replay01.dat.tmp")));
+        EXPECT_EQ(gh::GameLines(said), Lines{c.said});
+    }
 
-    // No stream to copy.
-    ReplayHeaderSet(kHeaderStreamLength, 4);
-    SaveReplayFile();
-    EXPECT_EQ(Read("replay01.dat"), old);
-
-    // The new file cannot be created.
+    // A folder where the slot should be.
+    fs::create_directory("replay02.dat");
     Write("replay00.dat", Bytes{9, 9, 9, 9});
-    std::filesystem::create_directory("replay01.dat.tmp");
+    Shell().ReplayListRow = 1;
+    testing::internal::CaptureStderr();
     SaveReplayFile();
-    EXPECT_EQ(Read("replay01.dat"), old);
-    std::filesystem::remove("replay01.dat.tmp");
+    EXPECT_EQ(gh::GameLines(testing::internal::GetCapturedStderr()),
+              Lines{"sorvantel: replay02.dat not saved: Is a directory"});
+    EXPECT_TRUE(fs::is_directory("replay02.dat"));
+}
 
-    // The disk fills up while writing.
-    std::filesystem::create_symlink("/dev/full", "replay01.dat.tmp");
-    ReplayHeaderSet(kHeaderStreamLength, 4);
-    SaveReplayFile();
-    EXPECT_EQ(Read("replay01.dat"), old);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("replay01.dat.tmp")));
+// A save killed half-way leaves "replayNN.dat.tmp": the next save of that slot replaces it whatever
+// it is (a read-only file, a link elsewhere, which is not written through), and nothing is said.
+TEST_F(ReplayFileTest, ASaveReplacesALeftoverTemporaryFile) {
+    Write("elsewhere", {5, 5});
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"a read-only stale file", [] {
+             Write("replay05.dat.tmp", Bytes(900, 0xEE));
+             fs::permissions("replay05.dat.tmp", fs::perms::owner_read);
+         }},
+        {"a link", [] { fs::create_symlink("elsewhere", "replay05.dat.tmp"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.leave();
+        Write("replay00.dat", Bytes{1, 2, 3, 4});
+        ReplayHeaderSet(kHeaderVersion, 20);
+        ReplayHeaderSet(kHeaderStreamLength, 4);
+        Shell().ReplayListRow = 4;
+        testing::internal::CaptureStderr();
+        SaveReplayFile();
+        EXPECT_EQ(gh::GameLines(testing::internal::GetCapturedStderr()), Lines{});
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("replay05.dat")));
+        const Bytes saved = Read("replay05.dat");
+        ASSERT_EQ(saved.size(), size_t(kReplayHeaderSize) + 4);
+        EXPECT_EQ(Bytes(saved.begin() + kReplayHeaderSize, saved.end()), (Bytes{1, 2, 3, 4}));
+        EXPECT_FALSE(fs::exists(fs::symlink_status("replay05.dat.tmp")));
+        EXPECT_EQ(Read("elsewhere"), (Bytes{5, 5}));
+    }
 }
 
 // A stream shorter than its announced length is padded with frames without keys.

@@ -35,16 +35,6 @@ void PlayerExtras(gh::Game& game, std::set<int>& keys) {
     input::SetVirtualPadButton(game.PadHook(), 0, pass >= 420 && pass < 470);
 }
 
-// What the story select does: a run of difficulty 2 with the first character.
-void StartStoryRun() {
-    Play().Difficulty = 2;
-    Player().PlayerCharacter = 0;
-    Play().practiceStage = 0;
-    Shell().ReplayPlayback = 0;
-    Shell().SceneNumber = 101;
-    StartGameSession();
-}
-
 struct Recording {
     gh::HashRecorder hashes;
     std::vector<uint8_t> slot;
@@ -63,7 +53,7 @@ void Record(Recording* out) {
     player.extra = PlayerExtras;
     game.Add(&player);
     game.Add(&out->hashes);
-    StartStoryRun();
+    gh::StartRecordedRun(2, 0, 0); // a story run of difficulty 2 with the first character
     ASSERT_EQ(Shell().SceneNumber, 101);
     game.Run(kRecordedPasses);
     ASSERT_EQ(game.Scene(), 101);

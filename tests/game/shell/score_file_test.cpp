@@ -1,22 +1,31 @@
 // "score.dat": the default record's bytes, reading (missing, foreign, short and hostile files) and
-// saving that never leaves a broken file behind.
+// saving that never leaves a broken file behind, never replaces a read-only one, keeps a file it
+// could not read, and says every failure on standard error.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "game/play/state.h"
 #include "game/shell/score_file.h"
 #include "game/shell/shell.h"
 #include "game/shell/state.h"
+#include "library/redivuv.h"
 #include "tests/game/harness/harness.h"
 #include "tests/work_folder.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+constexpr fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -234,7 +243,8 @@ TEST_F(ScoreFileTest, SavesAndReadsBackByteForByte) {
     EXPECT_EQ(Image(ScoreFile()), stored);
 }
 
-// A save that cannot be completed leaves the old file whole and the record in memory unchanged.
+// A save that cannot be completed leaves the old file whole and the record in memory unchanged, and
+// says why in one line.
 TEST_F(ScoreFileTest, AFailedSaveKeepsTheOldFile) {
     const Bytes old = StoredFile();
     Write("score.dat", old);
@@ -242,41 +252,211 @@ TEST_F(ScoreFileTest, AFailedSaveKeepsTheOldFile) {
     DecodeScoreRecord(old.data(), old.size(), &changed);
     changed.musicVolume = 1;
     changed.ranking[0][0].score = 9;
+    std::optional<gh::FileSizeLimit> fullDisk;
 
     struct Case {
         const char* name;
         std::function<bool()> block; // false when the situation cannot be made here
         std::function<void()> unblock;
+        const char* said;
     };
     const Case cases[] = {
         // The new file cannot be created.
-        {"blocked", [] { return std::filesystem::create_directory("score.dat.tmp"); },
-         [] { std::filesystem::remove("score.dat.tmp"); }},
+        {"blocked", [] { return fs::create_directory("score.dat.tmp"); }, [] { fs::remove("score.dat.tmp"); },
+         "sorvantel: score.dat not saved: score.dat.tmp: Is a directory"},
         // The disk is full: the writes fail when the file is flushed.
-        {"full disk", [] {
-             std::filesystem::create_symlink("/dev/full", "score.dat.tmp");
+        {"full disk", [&] {
+             fullDisk.emplace(512);
              return true;
          },
-         [] {}},
+         [&] { fullDisk.reset(); }, "sorvantel: score.dat not saved: File too large"},
+        // The file was made read-only: its bits say so whoever runs the game.
+        {"read-only file", [] {
+             fs::permissions("score.dat", kReadOnly);
+             return true;
+         },
+         [] { fs::permissions("score.dat", fs::perms::owner_read | fs::perms::owner_write); },
+         "sorvantel: score.dat not saved: Permission denied"},
         // A folder that cannot be written (only meaningful without root's rights).
         {"read-only folder", [this] {
              if (geteuid() == 0) return false;
-             std::filesystem::permissions(folder_.Path(), std::filesystem::perms::owner_read |
-                                                              std::filesystem::perms::owner_exec);
+             fs::permissions(folder_.Path(), fs::perms::owner_read | fs::perms::owner_exec);
              return true;
          },
-         [this] { std::filesystem::permissions(folder_.Path(), std::filesystem::perms::owner_all); }},
+         [this] { fs::permissions(folder_.Path(), fs::perms::owner_all); },
+         "sorvantel: score.dat not saved: score.dat.tmp: Permission denied"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.block()) continue;
         ScoreFile() = changed;
+        testing::internal::CaptureStderr();
         SaveScoreFile();
+        const std::string said = testing::internal::GetCapturedStderr();
         c.unblock();
         EXPECT_EQ(Read("score.dat"), old);
         EXPECT_EQ(Image(ScoreFile()), Image(changed));
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("score.dat.tmp")));
+        EXPECT_FALSE(fs::exists(fs::symlink_status("score.dat.tmp")));
+        EXPECT_EQ(gh::GameLines(said), Lines{c.said});
     }
+}
+
+// A folder named "score.dat" cannot be saved into: said once, and the folder, what it holds and the
+// record in memory stay.
+TEST_F(ScoreFileTest, ASaveIntoAFolderNamedScoreDatSaysSoAndLosesNothing) {
+    fs::create_directory("score.dat");
+    Write("score.dat/notes.txt", {'h', 'i'});
+    Write("replay01.dat", {1, 2, 3});
+    LoadScoreFile(); // as the game starts: nothing to read there, so the defaults
+    ScoreFile().musicVolume = 6;
+    const Bytes inMemory = Image(ScoreFile());
+
+    testing::internal::CaptureStderr();
+    SaveScoreFile();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gh::GameLines(said), Lines{"sorvantel: score.dat not saved: Is a directory"});
+    EXPECT_TRUE(fs::is_directory("score.dat"));
+    EXPECT_EQ(Read("score.dat/notes.txt"), (Bytes{'h', 'i'}));
+    EXPECT_EQ(Read("replay01.dat"), (Bytes{1, 2, 3}));
+    EXPECT_FALSE(fs::exists("score.dat.tmp"));
+    EXPECT_FALSE(fs::exists("score.dat.bak"));
+    EXPECT_EQ(Image(ScoreFile()), inMemory);
+}
+
+// A file the read could not take whole (another version, empty, short) is moved to "score.dat.bak"
+// by the first save, replacing an older one, and that is said once. A file read whole, or none, gives
+// no copy.
+TEST_F(ScoreFileTest, AFileThatWasNotReadWholeIsKeptBesideTheFirstSave) {
+    const Bytes stored = StoredFile();
+    Bytes version99 = stored;
+    PutWord(version99, 0, 99);
+    const Bytes olderCopy = {7, 7, 7};
+    struct Case {
+        const char* name;
+        std::optional<Bytes> file; // none: no score.dat
+        bool kept;
+    };
+    const Case cases[] = {
+        {"version 99", version99, true},
+        {"empty", Bytes{}, true},
+        {"8 bytes", Bytes(stored.begin(), stored.begin() + 8), true},
+        {"one byte short", Bytes(stored.begin(), stored.end() - 1), true},
+        {"whole", stored, false},
+        {"missing", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove("score.dat");
+        Write("score.dat.bak", olderCopy);
+        if (c.file) Write("score.dat", *c.file);
+        std::memset(&g_shell, 0, sizeof g_shell);
+        // The game reads the file at start-up and again at the start of a run, then saves.
+        LoadScoreFile();
+        LoadScoreFile();
+        ScoreFile().ranking[1][0].score = 123;
+
+        testing::internal::CaptureStderr();
+        SaveScoreFile();
+        const std::string first = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Read("score.dat"), Image(ScoreFile()));
+        if (c.kept) {
+            EXPECT_EQ(gh::GameLines(first),
+                      Lines{"sorvantel: score.dat could not be read; it is kept as score.dat.bak"});
+            EXPECT_EQ(Read("score.dat.bak"), *c.file);
+        } else {
+            EXPECT_EQ(gh::GameLines(first), Lines{});
+            EXPECT_EQ(Read("score.dat.bak"), olderCopy);
+        }
+
+        // Later saves, with reads between them, keep the copy as it is and say nothing.
+        const Bytes copy = Read("score.dat.bak");
+        testing::internal::CaptureStderr();
+        SaveScoreFile();
+        LoadScoreFile();
+        ScoreFile().musicVolume = 2;
+        SaveScoreFile();
+        EXPECT_EQ(gh::GameLines(testing::internal::GetCapturedStderr()), Lines{});
+        EXPECT_EQ(Read("score.dat.bak"), copy);
+        EXPECT_EQ(Read("score.dat"), Image(ScoreFile()));
+    }
+}
+
+// A save killed half-way leaves "score.dat.tmp": the next save replaces it whatever it is (a
+// read-only file, a link elsewhere, which is not written through), and the new file keeps the old
+// one's permissions.
+TEST_F(ScoreFileTest, ASaveReplacesALeftoverTemporaryFileAndKeepsTheFilesMode) {
+    Write("elsewhere", {5, 5});
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"a stale file", [] { Write("score.dat.tmp", Bytes(100, 0xEE)); }},
+        {"a read-only stale file", [] {
+             Write("score.dat.tmp", Bytes(100, 0xEE));
+             fs::permissions("score.dat.tmp", fs::perms::owner_read);
+         }},
+        {"a link", [] { fs::create_symlink("elsewhere", "score.dat.tmp"); }},
+    };
+    const Bytes stored = StoredFile();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("score.dat", Bytes(kScoreFileSize, 0));
+        fs::permissions("score.dat", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        c.leave();
+        DecodeScoreRecord(stored.data(), stored.size(), &ScoreFile());
+        testing::internal::CaptureStderr();
+        SaveScoreFile();
+        EXPECT_EQ(gh::GameLines(testing::internal::GetCapturedStderr()), Lines{});
+        EXPECT_EQ(Read("score.dat"), stored);
+        EXPECT_FALSE(fs::exists(fs::symlink_status("score.dat.tmp")));
+        EXPECT_EQ(fs::status("score.dat").permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_EQ(Read("elsewhere"), (Bytes{5, 5}));
+    }
+}
+
+// In the game: a score.dat made read-only keeps its inode, mode and bytes when a run is quit from
+// the pause menu (which saves the record); the failure is said once and the record plays on. A
+// "replay00.dat" that cannot be created is said once at the run's start, not at every frame.
+TEST_F(ScoreFileTest, InTheGameAReadOnlyScoreFileIsKeptAndFailuresAreSaidOnce) {
+    const Bytes stored = StoredFile();
+    gh::Game game;
+    game.WriteFile("score.dat", stored);
+    fs::permissions(game.PathOf("score.dat"), kReadOnly);
+    fs::create_directory(game.PathOf("replay00.dat"));
+    struct stat before {};
+    ASSERT_EQ(stat(game.PathOf("score.dat").c_str(), &before), 0);
+
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(game.Start(), 0);
+    game.Run(3);
+    ASSERT_TRUE(gh::StartRecordedRun(2, 0, 0));
+    game.Run(120);
+    ASSERT_EQ(game.Scene(), 101);
+    ScoreFile().musicVolume = 3; // a change the save would have written
+
+    // Esc pauses; Down, Z: quit, which asks "no" first; Up, Z: yes.
+    auto press = [&](int key) {
+        game.Tap(key);
+        game.Run(2);
+    };
+    press(rdv::kKeyEscape); // the pause opens over the next passes
+    ASSERT_TRUE(game.RunUntil([] { return Play().PauseState == 2; }, 60));
+    for (int key : {rdv::kKeyDown, rdv::kKeyZ, rdv::kKeyUp, rdv::kKeyZ}) press(key);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(game.Scene(), 0);
+
+    struct stat after {};
+    ASSERT_EQ(stat(game.PathOf("score.dat").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(game.ReadFile("score.dat"), stored);
+    EXPECT_FALSE(game.FileExists("score.dat.tmp"));
+    EXPECT_EQ(ScoreFile().musicVolume, 3);
+    EXPECT_EQ(gh::GameLines(said),
+              (Lines{"sorvantel: replay00.dat not created, this run is not recorded: Is a directory",
+                     "sorvantel: score.dat not saved: Permission denied"}));
 }
 
 // A folder whose file has gone keeps the valid record of the session (settings and rankings stay).

@@ -25,12 +25,7 @@ constexpr int kLongestBossCount = 5 * 1500 + 180 + 400;
 // Starts a run from the title as the difficulty select (practice 0) or the practice select does.
 inline void StartRun(gh::Game& game, int difficulty, int character, int practiceStage) {
     game.Run(3);
-    Play().Difficulty = difficulty;
-    Player().PlayerCharacter = character;
-    Play().practiceStage = practiceStage;
-    Shell().ReplayPlayback = 0;
-    Shell().SceneNumber = 101;
-    StartGameSession();
+    gh::StartRecordedRun(difficulty, character, practiceStage);
 }
 
 // Plays like the harness's scripted player, but follows the boss: while a boss part or body is alive
