@@ -223,15 +223,17 @@ void DecoderLoop(Movie* m) {
         if (m->seekRequested) {
             const int64_t target = m->seekTarget;
             m->seekRequested = false;
+            // While the stream moves, no frame is out and an end reached before no longer holds: a
+            // taker must see Pending, not the old end.
+            m->haveBack = false;
+            m->frontReady = false;
+            m->ended = false;
             lock.unlock();
             SeekStream(m, target);
             lock.lock();
             m->clockBase = target;
             m->playStart = sys::MicroTime();
             m->discardBefore = target;
-            m->haveBack = false;
-            m->frontReady = false;
-            m->ended = false;
             continue;
         }
         if (m->ended) {
