@@ -3,6 +3,7 @@
 // temporary copy that never outlives the movie; files that are no movies are refused cleanly; the
 // table limit; the restart pair and the activation pair.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -226,12 +227,16 @@ TEST_P(GraphMovieTest, DrawsTakeAtMostOneFramePerPresentOr18Ms) {
     ASSERT_TRUE(drawUntilTaken(-1));
     const int64_t taken = MovieOf(g)->lastUpdateMs;
     // Without a present, no frame is taken until 18 ms have passed since the last one, though a
-    // new one is due every 5 ms.
-    for (int ms = 1; ms < 18; ++ms) {
-        clock_.Advance(1000);
-        ASSERT_EQ(DrawGraphAt(0, 0, g, 0), 0);
-        EXPECT_EQ(MovieOf(g)->lastUpdateMs, taken) << ms << " ms on";
-    }
+    // new one is due every 5 ms: 17 ms on, draws for a while take nothing (the while gives the
+    // decoder time to have a frame out; a slow machine can only hide a fault here).
+    clock_.Advance(17000);
+    EXPECT_TRUE(HoldsThroughout(
+        [&] {
+            EXPECT_EQ(DrawGraphAt(0, 0, g, 0), 0);
+            return MovieOf(g)->lastUpdateMs == taken;
+        },
+        std::chrono::milliseconds(100)))
+        << MovieOf(g)->lastUpdateMs - taken << " ms after the last";
     clock_.Advance(1000);
     ASSERT_TRUE(drawUntilTaken(taken));
     const int64_t second = MovieOf(g)->lastUpdateMs;
