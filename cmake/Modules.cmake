@@ -83,13 +83,36 @@ function(sv_add_test_folder folder)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/testwork/${target})
   file(MAKE_DIRECTORY ${work})
   set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "env;${SV_TEST_ENVIRONMENT}")
-  gtest_discover_tests(${exe}
-    WORKING_DIRECTORY ${work}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
-  # A test folder may add entries of its own, such as a run under a real X display.
+  # A test folder may add entries of its own, such as a run under a real X display, and name its
+  # time-related tests in timing_tests (a GoogleTest filter).
+  set(timing_tests "")
   if(EXISTS ${dir}/tests.cmake)
     include(${dir}/tests.cmake)
   endif()
+  # The time-related tests carry the label "timing" (scripts/stress-timing runs them under load);
+  # the target timing_tests builds the programs that hold them.
+  if(timing_tests)
+    sv_discover_tests(${exe} ${work} "${timing_tests}" timing)
+    sv_discover_tests(${exe} ${work} "-${timing_tests}" "")
+    if(NOT TARGET timing_tests)
+      add_custom_target(timing_tests)
+    endif()
+    add_dependencies(timing_tests ${exe})
+  else()
+    sv_discover_tests(${exe} ${work} "*" "")
+  endif()
+endfunction()
+
+# Registers the tests of exe that match filter, with the given labels (none when empty).
+function(sv_discover_tests exe work filter labels)
+  set(properties TIMEOUT 300)
+  if(labels)
+    list(APPEND properties LABELS ${labels})
+  endif()
+  gtest_discover_tests(${exe}
+    WORKING_DIRECTORY ${work}
+    TEST_FILTER "${filter}"
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${properties})
 endfunction()

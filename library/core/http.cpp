@@ -4,12 +4,12 @@
 #include <cstring>
 #include <new>
 
+#include "library/core/clock.h"
 #include "library/core/log.h"
 #include "library/core/memory.h"
 #include "library/core/network.h"
 #include "library/core/startup_seam.h"
 #include "library/core/text.h"
-#include "platform/sys/clock.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/file.h"
 
@@ -37,16 +37,16 @@ bool StartsWithNoCase(const char* text, const char* prefix) {
 
 // Sends all of a request; a peer that takes nothing for two seconds has gone.
 bool SendAll(int net, const char* data, int length) {
-    const uint32_t start = sys::MilliTime();
+    const uint32_t start = WaitClockNow();
     while (length > 0) {
         const int n = NetWorkSend(net, data, length);
         if (n > 0) {
             data += n;
             length -= n;
-        } else if (sys::MilliTime() - start > 2000 || GetNetWorkAcceptState(net) != 1) {
+        } else if (WaitClockNow() - start > 2000 || GetNetWorkAcceptState(net) != 1) {
             return false;
         } else {
-            sys::Sleep(1);
+            WaitClockSleep(1);
         }
     }
     return true;

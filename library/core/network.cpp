@@ -5,12 +5,12 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "library/core/clock.h"
 #include "library/core/handle.h"
 #include "library/core/log.h"
 #include "library/core/memory.h"
 #include "library/core/text.h"
 #include "platform/net/net.h"
-#include "platform/sys/clock.h"
 #include "platform/sys/codepage.h"
 
 namespace {
@@ -413,16 +413,16 @@ int CloseNetWork(int handle) {
     PumpEvents();
     NetWorkRecord* r = g_connections.Get(handle);
     if (r == nullptr) return -1;
-    const uint32_t start = sys::MilliTime();
-    while (r->incomingRemainder != 0 && r->connected && !r->error && sys::MilliTime() - start < 1000) {
+    const uint32_t start = WaitClockNow();
+    while (r->incomingRemainder != 0 && r->connected && !r->error && WaitClockNow() - start < 1000) {
         RecvSocket(handle);
-        sys::Sleep(1);
+        WaitClockSleep(1);
     }
-    const uint32_t sendStart = sys::MilliTime();
+    const uint32_t sendStart = WaitClockNow();
     while ((r->send.stored > 0 || r->headerRemainder > 0) && r->connected && !r->error &&
-           sys::MilliTime() - sendStart < 1000) {
+           WaitClockNow() - sendStart < 1000) {
         SendSocket(handle);
-        if (r->send.stored > 0 || r->headerRemainder > 0) sys::Sleep(1);
+        if (r->send.stored > 0 || r->headerRemainder > 0) WaitClockSleep(1);
     }
     FreeRecord(handle, r);
     return 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "library/core/clock.h"
 #include "library/core/init.h"
 #include "library/core/log.h"
 #include "library/core/memory.h"
@@ -256,10 +257,10 @@ int CreateMainWindow() {
     GetSystemState().endInProgress.store(0);
     // 16.
     window::Raise();
-    const uint32_t pumpStart = sys::MilliTime();
-    while (sys::MilliTime() - pumpStart < 200) {
+    const uint32_t pumpStart = WaitClockNow();
+    while (WaitClockNow() - pumpStart < 200) {
         if (ProcessMessageUnlocked() != 0) break;
-        sys::Sleep(1);
+        WaitClockSleep(1);
     }
     PlaceMainWindow();
     s.creating = 0;
@@ -284,8 +285,8 @@ int CloseMainWindow() {
                 close.kind = window::MessageKind::Close;
                 MainWindowProc(close);
             }
-            const uint32_t start = sys::MilliTime();
-            while (ProcessMessageUnlocked() == 0 && sys::MilliTime() - start < 2000) sys::Sleep(1);
+            const uint32_t start = WaitClockNow();
+            while (ProcessMessageUnlocked() == 0 && WaitClockNow() - start < 2000) WaitClockSleep(1);
         }
     }
     // The window (if any) is gone: release the class's lock and what the window owned.
@@ -321,10 +322,10 @@ int ChangeWindowModeUnlocked(int flag) {
     if (GetLibrarySeam().ApplyScreenMode) result = GetLibrarySeam().ApplyScreenMode(-1, -1, -1, 1, -1);
     // The system reports no mode change here: the mode switch posts the display change itself
     // (window::PostDisplayChange), and a switch that needed none ends the wait after two seconds.
-    const uint32_t start = sys::MilliTime();
-    while (!s.displayChanged && sys::MilliTime() - start < 2000) {
+    const uint32_t start = WaitClockNow();
+    while (!s.displayChanged && WaitClockNow() - start < 2000) {
         if (ProcessMessageUnlocked() != 0) break;
-        sys::Sleep(1);
+        WaitClockSleep(1);
     }
     s.modeChanging = 0;
     return result;

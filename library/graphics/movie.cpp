@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "library/core/clock.h"
 #include "library/core/fileaccess.h"
 #include "library/core/handle.h"
 #include "library/core/log.h"
@@ -27,7 +26,8 @@ HandleTable<MovieRecord>& Table() {
 constexpr int64_t kUpdateIntervalMs = 18;
 constexpr size_t kCopyPiece = 0x100000;
 
-int64_t NowMs() { return int64_t(GetMicroTime(0) / 1000); }
+// On the clock the movies run on (the monotonic clock, or a test's), so that a test can drive both.
+int64_t NowMs() { return int64_t(movie::Now() / 1000); }
 
 // Kind 2 asks for 24-bit RGB frames; every other kind gets the screen's own format.
 movie::FrameFormat FrameFormatFor(int surfaceKind) {
@@ -150,7 +150,7 @@ int OpenMovieStream(MovieRecord* m, const char* path, int* width, int* height, i
     m->duration = movie::Duration(stream);
     m->lastFlipCount = ~uint64_t(0);
     m->lastUpdateMs = -1;
-    m->startTime = GetMicroTime(0);
+    m->startTime = movie::Now();
     if (width) *width = m->width;
     if (height) *height = m->height;
     return 0;

@@ -49,7 +49,8 @@ int BindMovieToGraph(int movieHandle, int graph);
 int CloseMovieHandle(int movieHandle);
 
 // Before each draw of a graph with a movie: takes the newest due frame into the graph, at most once
-// per presented frame or 18 ms. A forced update waits up to one frame time for a frame.
+// per presented frame or 18 ms. A forced update waits up to one frame time for a frame. Both times
+// are on the movies' clock (movie::Now), which a test can drive.
 int UpdateMovieFrame(int graph, int force);
 int TransferMovieFrameToSurface(MovieRecord* record, GraphRecord* graph);
 int PlayGraphMovie(int graph);

@@ -112,7 +112,7 @@ struct Movie {
     bool quit = false;
     bool playing = false;
     int64_t clockBase = 0;  // movie time when the clock last stopped or was set
-    uint64_t playStart = 0; // MicroTime when it last started
+    uint64_t playStart = 0; // Now() when it last started
     bool seekRequested = false;
     int64_t seekTarget = 0;
     int64_t discardBefore = -1; // frames ending at or before this time are skipped (after a seek)
@@ -127,8 +127,26 @@ struct Movie {
 
 namespace {
 
+std::atomic<uint64_t (*)()> g_clock{nullptr};
+// The open movies, whose decoders a moved clock wakes.
+std::mutex g_openGuard;
+std::vector<Movie*> g_open;
+
+// A clock that a test moves by hand: nothing is due until it moves, however long one waits.
+bool ClockIsManual() { return g_clock.load() != nullptr; }
+
 int64_t ClockLocked(const Movie* m) {
-    return m->clockBase + (m->playing ? int64_t(sys::MicroTime() - m->playStart) : 0);
+    return m->clockBase + (m->playing ? int64_t(Now() - m->playStart) : 0);
+}
+
+// Waits for the movie's next event: the decoder publishing or ending, a command, the clock moving;
+// on the monotonic clock at most until `until`.
+void WaitLocked(Movie* m, std::unique_lock<std::mutex>& lock, uint64_t until) {
+    const uint64_t now = Now();
+    if (ClockIsManual() || until == UINT64_MAX)
+        m->wake.wait(lock);
+    else if (until > now)
+        m->wake.wait_for(lock, std::chrono::microseconds(until - now));
 }
 
 void QueueSound(Movie* m, const AVFrame* f) {
@@ -223,15 +241,17 @@ void DecoderLoop(Movie* m) {
         if (m->seekRequested) {
             const int64_t target = m->seekTarget;
             m->seekRequested = false;
+            // While the stream moves, no frame is out and an end reached before no longer holds: a
+            // taker must see Pending, not the old end.
+            m->haveBack = false;
+            m->frontReady = false;
+            m->ended = false;
             lock.unlock();
             SeekStream(m, target);
             lock.lock();
             m->clockBase = target;
-            m->playStart = sys::MicroTime();
+            m->playStart = Now();
             m->discardBefore = target;
-            m->haveBack = false;
-            m->frontReady = false;
-            m->ended = false;
             continue;
         }
         if (m->ended) {
@@ -258,10 +278,7 @@ void DecoderLoop(Movie* m) {
         }
         const int64_t now = ClockLocked(m);
         if (m->backPts > now) {
-            if (m->playing)
-                m->wake.wait_for(lock, std::chrono::microseconds(m->backPts - now));
-            else
-                m->wake.wait(lock);
+            WaitLocked(m, lock, m->playing ? Now() + uint64_t(m->backPts - now) : UINT64_MAX);
             continue;
         }
         // Due: publish it. A frame the draw path has not taken yet is replaced by the newer one.
@@ -374,6 +391,8 @@ Movie* OpenAt(const char* systemPath, FrameFormat format, OpenError* error, cons
     m->haveBack = true;
     *error = OpenError::None;
     m->thread = std::thread(DecoderLoop, m);
+    std::lock_guard<std::mutex> open(g_openGuard);
+    g_open.push_back(m);
     return m;
 }
 
@@ -405,8 +424,31 @@ Movie* OpenMemory(const void* data, size_t size, FrameFormat format, OpenError* 
     return OpenAt(systemPath.c_str(), format, error, name);
 }
 
+void SetClock(uint64_t (*now)()) {
+    g_clock.store(now);
+    ClockMoved();
+}
+
+void ClockMoved() {
+    std::lock_guard<std::mutex> open(g_openGuard);
+    for (Movie* m : g_open) {
+        // Taken and left, so that a decoder between reading the clock and waiting is not missed.
+        { std::lock_guard<std::mutex> lock(m->mutex); }
+        m->wake.notify_all();
+    }
+}
+
+uint64_t Now() {
+    uint64_t (*now)() = g_clock.load();
+    return now ? now() : sys::MicroTime();
+}
+
 void Close(Movie* m) {
     if (!m) return;
+    {
+        std::lock_guard<std::mutex> open(g_openGuard);
+        g_open.erase(std::remove(g_open.begin(), g_open.end(), m), g_open.end());
+    }
     {
         std::lock_guard<std::mutex> lock(m->mutex);
         m->quit = true;
@@ -443,7 +485,7 @@ void Play(Movie* m) {
     {
         std::lock_guard<std::mutex> lock(m->mutex);
         if (m->playing) return;
-        m->playStart = sys::MicroTime();
+        m->playStart = Now();
         m->playing = true;
     }
     if (m->device) SDL_PauseAudioDevice(m->device, 0);
@@ -483,7 +525,7 @@ void Seek(Movie* m, int64_t micros) {
         m->frontReady = false;
         // The clock stands at the target at once; the decoder catches up to it.
         m->clockBase = m->seekTarget;
-        m->playStart = sys::MicroTime();
+        m->playStart = Now();
     }
     m->wake.notify_all();
 }
@@ -511,11 +553,11 @@ FrameState TakeFrame(Movie* m, void* pixels) {
 FrameState WaitFrame(Movie* m, void* pixels, int timeoutMs) {
     if (!m || !pixels) return FrameState::Ended;
     std::unique_lock<std::mutex> lock(m->mutex);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    const uint64_t until = Now() + uint64_t(std::max(timeoutMs, 0)) * 1000;
     for (;;) {
         const FrameState s = TakeLocked(m, pixels);
-        if (s != FrameState::Pending) return s;
-        if (m->wake.wait_until(lock, until) == std::cv_status::timeout) return TakeLocked(m, pixels);
+        if (s != FrameState::Pending || Now() >= until) return s;
+        WaitLocked(m, lock, until);
     }
 }
 

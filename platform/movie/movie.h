@@ -41,6 +41,14 @@ int64_t FrameTime(const Movie* movie);
 int64_t Duration(const Movie* movie);
 bool HasSound(const Movie* movie);
 
+// The clock every movie's time is read from, in microseconds: the monotonic clock unless a test
+// set one of its own (null restores the monotonic clock). After moving a clock of its own, a test
+// calls ClockMoved, which wakes every decoder to look at the time again. While such a clock stands
+// still, time-outs on it (WaitFrame's) do not run out.
+void SetClock(uint64_t (*now)());
+void ClockMoved();
+uint64_t Now();
+
 // The movie's clock runs only while it plays.
 void Play(Movie* movie);
 void Pause(Movie* movie);
@@ -57,7 +65,7 @@ enum class FrameState {
 };
 // Copies the newest due frame into pixels (rows of Pitch bytes, height rows) without waiting.
 FrameState TakeFrame(Movie* movie, void* pixels);
-// The same, waiting at most timeoutMs for a frame to become due.
+// The same, waiting at most timeoutMs (on the movies' clock) for a frame to become due.
 FrameState WaitFrame(Movie* movie, void* pixels, int timeoutMs);
 
 } // namespace movie

@@ -4,15 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/wait_until.h"
 #include "tests/work_folder.h"
 
 namespace {
@@ -61,25 +60,26 @@ int Threads(pid_t pid) {
     return n;
 }
 
+// A whole program's start or end, under the sanitizers on a busy machine, may take far longer than
+// a thread's step: its deadlines are longer still.
+constexpr auto kProgramWait = 3 * kGenerousWait;
+
 // Waits until the program has its window and 3D device up (their threads are running); false when
-// it ended before.
+// it ended before, or did not get there within a generous deadline.
 bool WaitUntilRunning(pid_t pid) {
-    for (int i = 0; i < 600; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
-        if (Threads(pid) >= 3) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    bool ended = false;
+    const bool running = WaitUntil([&] {
+        ended = waitpid(pid, nullptr, WNOHANG) != 0;
+        return ended || Threads(pid) >= 3;
+    }, kProgramWait);
+    return running && !ended;
 }
 
 // The exit status (-1 for a signal or a time-out) and what it wrote to standard error.
 int Finish(const Child& child, std::string* errors) {
     int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 1200 && !ended; ++i) {
-        ended = waitpid(child.pid, &status, WNOHANG) == child.pid;
-        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const bool ended =
+        WaitUntil([&] { return waitpid(child.pid, &status, WNOHANG) == child.pid; }, kProgramWait);
     if (!ended) {
         kill(child.pid, SIGKILL);
         waitpid(child.pid, &status, 0);

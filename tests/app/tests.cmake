@@ -5,6 +5,11 @@ add_dependencies(${exe} sorvantel)
 target_compile_definitions(${exe} PRIVATE SV_GAME_EXE="$<TARGET_FILE:sorvantel>")
 set(xvfb_filter "*RealDisplay*")
 include(${PROJECT_SOURCE_DIR}/tests/xvfb.cmake)
+# Time-related: the program's start and end.
+set(timing_tests "ProgramTest.*")
+if(TEST ${exe}_xvfb)
+  set_tests_properties(${exe}_xvfb PROPERTIES LABELS timing)
+endif()
 
 # The whole game's long runs (tests/app/long): stories of a hundred thousand frames and more, the
 # stored replay played whole and on every render path. Too slow under the sanitizers, they are built

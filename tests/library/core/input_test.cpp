@@ -13,6 +13,7 @@
 #include "library/core/lock.h"
 #include "platform/input/input.h"
 #include "startup_fixture.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -166,14 +167,12 @@ TEST_F(InputTest, TheTableIsReadOncePerMillisecondUnlessAKeyChanged) {
     ASSERT_EQ(InitLibrary(), 0);
     EnterLibraryLock();
     UpdateKeyboardState();
-    // Nothing changed within the same millisecond: no read. (Several tries, as a tick may fall
-    // between the two calls.)
-    bool sawCurrent = false;
-    for (int i = 0; i < 50 && !sawCurrent; ++i) {
+    // Nothing changed within the same millisecond: no read. (Tried again and again, as a tick may
+    // fall between the two calls, and on a busy machine often does.)
+    EXPECT_TRUE(WaitUntil([] {
         UpdateKeyboardState();
-        sawCurrent = UpdateKeyboardState() == 0;
-    }
-    EXPECT_TRUE(sawCurrent);
+        return UpdateKeyboardState() == 0;
+    }));
     input::InjectKey(input::kDikA, true);
     EXPECT_EQ(UpdateKeyboardState(), 1);
     EXPECT_EQ(GetInputState().keyStateTable[input::kDikA], 0x80);

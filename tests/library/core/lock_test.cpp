@@ -12,6 +12,7 @@
 
 #include "library/core/lock.h"
 #include "log_capture.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -19,11 +20,7 @@ using namespace std::chrono_literals;
 
 // Waits (up to a generous limit) until the lock shows n queued threads.
 bool WaitForWaiters(int n) {
-    for (int i = 0; i < 5000; ++i) {
-        if (LibraryLockWaiterCount() == n) return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
+    return WaitUntil([n] { return LibraryLockWaiterCount() == n; });
 }
 
 std::atomic<bool> g_endFlag{false};
@@ -61,8 +58,7 @@ TEST(Lock, RecursiveForTheOwnerExclusiveForOthers) {
     });
     ASSERT_TRUE(WaitForWaiters(1));
     LeaveLibraryLock();
-    std::this_thread::sleep_for(20ms);
-    EXPECT_FALSE(entered) << "one level is still held";
+    EXPECT_TRUE(HoldsThroughout([&] { return !entered; }, 20ms)) << "one level is still held";
     LeaveLibraryLock();
     other.join();
     EXPECT_TRUE(entered);
@@ -93,6 +89,8 @@ TEST(Lock, WaitersAreServedInArrivalOrder) {
             threads.emplace_back([&order, name = names[i]] {
                 EnterLibraryLock();
                 order.push_back(name);
+                // Gives the newcomer a chance to arrive while the queue is served (it must queue
+                // behind whenever it comes).
                 std::this_thread::sleep_for(2ms);
                 LeaveLibraryLock();
             });
@@ -141,15 +139,21 @@ TEST(Lock, TimedWaiterGivesUpAndLeavesNoQueueEntry) {
             EXPECT_EQ(pumpResult, -1);
         }
     }
-    // Set before the call: no queueing at all.
+    // Set before the call: no queueing at all, while another thread holds the lock.
     g_endFlag = true;
-    std::thread holder([] {
+    std::atomic<bool> held{false}, lateDone{false};
+    std::thread holder([&] {
         EnterLibraryLock();
-        std::this_thread::sleep_for(30ms);
+        held = true;
+        WaitUntil([&] { return lateDone.load(); });
         LeaveLibraryLock();
     });
-    std::this_thread::sleep_for(5ms);
-    std::thread late([] { EXPECT_EQ(EnterLibraryLockTimed(EndFlagSet, 1000), -1); });
+    EXPECT_TRUE(WaitUntil([&] { return held.load(); }));
+    std::thread late([&] {
+        EXPECT_EQ(EnterLibraryLockTimed(EndFlagSet, 1000), -1);
+        EXPECT_EQ(LibraryLockWaiterCount(), 0);
+        lateDone = true;
+    });
     late.join();
     holder.join();
     g_endFlag = false;

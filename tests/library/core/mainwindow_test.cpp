@@ -7,7 +7,6 @@
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,6 +17,7 @@
 #include "library/core/window.h"
 #include "platform/window/window.h"
 #include "startup_fixture.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -83,14 +83,9 @@ TEST_F(RealDisplayTest, InitLibraryOpensTheTitledWindowAndItsCloseEndsTheLoop) {
     EXPECT_EQ(my, 50);
 
     SendDeleteWindow(w);
-    const auto start = std::chrono::steady_clock::now();
-    int frames = 0;
-    while (ProcessMessage() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
-        SDL_Delay(16);
-        ++frames;
-    }
+    // The close comes back through the X server, whenever it delivers it.
+    EXPECT_TRUE(WaitUntil([] { return ProcessMessage() != 0; }));
     EXPECT_EQ(ProcessMessage(), -1);
-    EXPECT_LT(frames, 300);
     EXPECT_EQ(EndLibrary(), 0);
     EXPECT_FALSE(window::IsOpen());
 }

@@ -17,7 +17,9 @@
 #include "platform/sys/codepage.h"
 #include "platform/sys/thread.h"
 #include "platform/window/window.h"
+#include "manual_wait_clock.h"
 #include "startup_fixture.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -27,6 +29,30 @@ uint64_t ElapsedMs(std::chrono::steady_clock::time_point since) {
     return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since)
                         .count());
 }
+// What a wait that must end is allowed: only a hang fails it.
+const uint64_t kEndsWithinMs = uint64_t(kGenerousWait.count());
+
+// The stream refills made on the calling (game) thread from Start on. Held inactive, a pass makes
+// them itself; the pump thread, held too, makes none of its own then, and is not counted anyway.
+struct GameThreadRefills {
+    static std::atomic<uint64_t>& Thread() {
+        static std::atomic<uint64_t> id{0};
+        return id;
+    }
+    static std::atomic<int>& Count() {
+        static std::atomic<int> n{0};
+        return n;
+    }
+    static void Start() {
+        Thread() = sys::CurrentThreadId();
+        Count() = 0;
+        GetLibrarySeam().ProcessStreamSounds = [] {
+            SeamTrace::StreamPasses().fetch_add(1);
+            if (sys::CurrentThreadId() == Thread().load()) Count().fetch_add(1);
+            return 0;
+        };
+    }
+};
 
 TEST_F(MessageTest, ACloseOrQuitMakesTheNextPassReturnMinusOne) {
     struct Case {
@@ -42,9 +68,11 @@ TEST_F(MessageTest, ACloseOrQuitMakesTheNextPassReturnMinusOne) {
         EXPECT_EQ(ProcessMessage(), -1);
         EXPECT_EQ(ProcessMessage(), -1);
         EXPECT_TRUE(window::IsHidden());
+        ManualWaitClock clock;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(EndLibrary(), 0);
-        EXPECT_LT(ElapsedMs(start), 5000u);
+        EXPECT_LT(ElapsedMs(start), kEndsWithinMs);
+        EXPECT_EQ(clock.Waited(), 0u) << "the window is gone already: no close to wait for";
         EXPECT_FALSE(window::IsOpen());
     }
     EXPECT_NE(LogText().find(SJ("ソフトを終了する準備が整いました")), std::string::npos);
@@ -53,24 +81,27 @@ TEST_F(MessageTest, ACloseOrQuitMakesTheNextPassReturnMinusOne) {
 TEST_F(MessageTest, InactiveWindowHoldsTheGameThreadButKeepsStreamsGoing) {
     ASSERT_EQ(InitLibrary(), 0);
     ASSERT_EQ(window::InjectFocus(0), 0);
-    const int passesBefore = SeamTrace::StreamPasses().load();
-    std::thread other([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    GameThreadRefills::Start();
+    // The focus comes back only once the held pass has refilled the streams many times over.
+    std::atomic<bool> focusBack{false};
+    std::thread other([&] {
+        WaitUntil([] { return GameThreadRefills::Count().load() > 20; });
+        focusBack = true;
         window::InjectFocus(1);
     });
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ProcessMessage(), 0);
-    const uint64_t held = ElapsedMs(start);
+    const bool heldUntilFocusCameBack = focusBack.load();
     other.join();
-    EXPECT_GE(held, 250u);
-    // The inactive wait refills streams itself (about every 2 ms; the pump thread is held too).
-    EXPECT_GT(SeamTrace::StreamPasses().load() - passesBefore, 20);
+    EXPECT_TRUE(heldUntilFocusCameBack);
+    // The inactive wait refills streams itself (the pump thread is held too).
+    EXPECT_GT(GameThreadRefills::Count().load(), 20);
     EXPECT_EQ(GetWindowActiveFlag(), 1);
 
     // A close while inactive ends the wait with -1.
     ASSERT_EQ(window::InjectFocus(0), 0);
+    GameThreadRefills::Start();
     std::thread closer([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WaitUntil([] { return GameThreadRefills::Count().load() > 0; });
         window::InjectClose();
     });
     EXPECT_EQ(ProcessMessage(), -1);
@@ -89,15 +120,17 @@ TEST_F(MessageTest, DrawingWaitsWhileInactiveAndRestoresTheSurfacesAfterwards) {
     window::Message lost{};
     lost.kind = window::MessageKind::Activate;
     MainWindowProc(lost);
-    std::thread other([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    GameThreadRefills::Start();
+    std::atomic<bool> focusBack{false};
+    std::thread other([&] {
+        WaitUntil([] { return GameThreadRefills::Count().load() > 2; }); // the wait is under way
+        focusBack = true;
         window::InjectFocus(1);
     });
-    const auto start = std::chrono::steady_clock::now();
     WaitWhileInactive();
-    const uint64_t held = ElapsedMs(start);
+    const bool heldUntilFocusCameBack = focusBack.load();
     other.join();
-    EXPECT_GE(held, 80u);
+    EXPECT_TRUE(heldUntilFocusCameBack);
     EXPECT_EQ(GetWindowActiveFlag(), 1);
     EXPECT_EQ(restored, 1);
     LeaveLibraryLock();
@@ -114,16 +147,20 @@ TEST_F(MessageTest, ThePumpThreadRunsTheJobsWhileTheGameThreadIsBusy) {
         return 0;
     };
     ASSERT_EQ(InitLibrary(), 0);
+    // This thread is busy elsewhere, not in the library: the pump thread alone runs the jobs.
+    const auto since = std::chrono::steady_clock::now();
     const int before = jobs.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // busy elsewhere, not in the library
+    EXPECT_TRUE(WaitUntil([&] { return jobs.load() - before >= 5; }));
     const int ran = jobs.load() - before;
-    // One pass every 17 ms plus the pass itself: about 28 in half a second; accept a wide range.
-    EXPECT_GE(ran, 5);
-    EXPECT_LE(ran, 40);
+    // A pass at most every 17 ms, its sleep between passes being at least that long (a busy machine
+    // makes passes rarer, never more frequent), and the one under way.
+    EXPECT_LE(uint64_t(ran), ElapsedMs(since) / 17 + 2);
     EXPECT_NE(jobThread.load(), sys::CurrentThreadId());
+    ManualWaitClock clock;
     const auto start = std::chrono::steady_clock::now();
     EndLibrary();
-    EXPECT_LT(ElapsedMs(start), 5000u);
+    EXPECT_LT(ElapsedMs(start), kEndsWithinMs);
+    EXPECT_EQ(clock.Waited(), 0u) << "the close ends at the first pass, not after its two seconds";
     EXPECT_EQ(GetWindowState().pumpThreadEnded.load(), 1);
 }
 
@@ -196,9 +233,12 @@ TEST_F(MessageTest, WindowModeChangesBeforeAndAfterStart) {
     applied = 0;
     GetLibrarySeam().ApplyScreenMode = [](int, int, int, int, int) { return ++applied, 0; };
     ASSERT_EQ(InitLibrary(), 0);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ChangeWindowMode(0), 0); // no display change comes: the wait is bounded
-    EXPECT_LT(ElapsedMs(start), 5000u);
+    {
+        // No display change comes: the wait ends after its two seconds.
+        ManualWaitClock clock;
+        EXPECT_EQ(ChangeWindowMode(0), 0);
+        EXPECT_EQ(clock.Waited(), 2000u);
+    }
     EXPECT_EQ(applied, 1);
     EXPECT_TRUE(SDL_GetWindowFlags(window::SdlWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
     EXPECT_EQ(ChangeWindowMode(1), 0);
@@ -259,11 +299,15 @@ struct ActivationCalls {
 // Focus lost, then (from another thread, since the game thread is held) focus back.
 int LoseAndRegainFocus() {
     window::InjectFocus(0);
-    std::thread other([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    GameThreadRefills::Start();
+    std::atomic<bool> returned{false};
+    std::thread other([&] {
+        // Once the pass is held inactive (or has ended, as a close ends it).
+        WaitUntil([&] { return GameThreadRefills::Count().load() > 0 || returned.load(); });
         window::InjectFocus(1);
     });
     const int r = ProcessMessage();
+    returned = true;
     other.join();
     return r;
 }
@@ -367,9 +411,10 @@ TEST_F(MessageTest, AModeChangeEndsItsWaitOnTheDisplayChangeAndDoesNotRebuild) {
     GetLibrarySeam().ApplyScreenMode = [](int, int, int, int, int) {
         return window::PostDisplayChange(32, 1920, 1080);
     };
-    const auto start = std::chrono::steady_clock::now();
+    ManualWaitClock clock;
     EXPECT_EQ(ChangeWindowMode(1), 0);
-    EXPECT_LT(ElapsedMs(start), 1500u); // well before the two seconds a silent switch waits
+    // Well before the two seconds a silent switch waits: at the pass that takes the change.
+    EXPECT_LE(clock.Waited(), 1u);
     EXPECT_EQ(DisplayCalls::Rebuilt(), 0);
     EXPECT_EQ(GetCloseRequestedFlag(), 0);
     EXPECT_EQ(ProcessMessage(), 0);

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,7 +23,9 @@
 #include "library/core/message.h"
 #include "library/core/network.h"
 #include "library/core/startup_seam.h"
+#include "manual_wait_clock.h"
 #include "platform/sys/file.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -61,10 +64,16 @@ void WriteAll(int fd, const std::string& bytes) {
     }
 }
 
-// Reads exactly n bytes (or less when the peer ends or 5 s pass).
+// Bytes waiting to be read on a socket.
+int Readable(int fd) {
+    int n = 0;
+    return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+}
+
+// Reads exactly n bytes (or less when the peer ends or a generous deadline passes).
 std::string ReadExactly(int fd, size_t n) {
     std::string out;
-    const auto end = Clock::now() + std::chrono::seconds(5);
+    const auto end = Clock::now() + kGenerousWait;
     while (out.size() < n && Clock::now() < end) {
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 50) <= 0) continue;
@@ -76,15 +85,12 @@ std::string ReadExactly(int fd, size_t n) {
     return out;
 }
 
-// Runs pump passes until done() holds or 5 s pass; true when it held.
+// Runs pump passes until done() holds or a generous deadline passes; true when it held.
 bool PumpUntil(const std::function<bool()>& done) {
-    const auto end = Clock::now() + std::chrono::seconds(5);
-    while (Clock::now() < end) {
+    return WaitUntil([&] {
         ProcessMessageUnlocked();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+        return done();
+    });
 }
 
 class NetWorkTest : public ::testing::Test {
@@ -164,11 +170,14 @@ TEST_F(NetWorkTest, FramedMessagesSplitAcrossReads) {
     EXPECT_EQ(GetNetWorkRecord(h)->peerAddress, htonl(INADDR_LOOPBACK));
 
     // A 16-byte message in three pieces, the length itself split: complete only at its last byte.
+    // Each piece has reached the library's socket before the library reads.
     const std::string message = Frame("0123456789abcdef");
+    const int librarySide = GetNetWorkRecord(h)->socket;
     for (const auto& piece : {message.substr(0, 2), message.substr(2, 9), message.substr(11)}) {
         EXPECT_EQ(GetNetWorkDataLength(h), 0);
+        const int waiting = Readable(librarySide);
         WriteAll(fd, piece);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(WaitUntil([&] { return Readable(librarySide) >= waiting + int(piece.size()); }));
         PumpNetWorkMessages(1);
     }
     EXPECT_EQ(GetNetWorkDataLength(h), 16);
@@ -265,9 +274,9 @@ TEST_F(NetWorkTest, HostileFramingPeersEndTheConnection) {
         if (c.closes) shutdown(fd, SHUT_WR);
         if (c.libraryCloses) {
             ASSERT_TRUE(PumpUntil([&] { return GetNetWorkRecord(h)->incomingRemainder == 97; }));
-            const auto start = Clock::now();
+            ManualWaitClock clock;
             EXPECT_EQ(CloseNetWork(h), 0);
-            EXPECT_LT(Clock::now() - start, std::chrono::seconds(2)) << "the wait for the rest is bounded";
+            EXPECT_EQ(clock.Waited(), 1000u) << "the wait for the rest lasts a second";
         }
         // Seen as gone or failed within seconds, then closed by the pump; nothing large allocated.
         EXPECT_TRUE(PumpUntil([&] {
@@ -331,9 +340,9 @@ class ScriptedServer {
   private:
     void Serve() {
         pollfd p{listener_, POLLIN, 0};
-        if (poll(&p, 1, 5000) <= 0) return;
+        if (poll(&p, 1, int(kGenerousWait.count())) <= 0) return;
         const int fd = accept(listener_, nullptr, nullptr);
-        const auto end = Clock::now() + std::chrono::seconds(5);
+        const auto end = Clock::now() + kGenerousWait;
         size_t headerEnd = std::string::npos;
         size_t need = 0;
         while (Clock::now() < end) {
@@ -356,6 +365,7 @@ class ScriptedServer {
             if (n <= 0) break;
             request_.append(buffer, size_t(n));
         }
+        // Spaced so that the client is likely to read them apart; it must cope however they come.
         for (const std::string& piece : pieces_) {
             WriteAll(fd, piece);
             std::this_thread::sleep_for(std::chrono::milliseconds(15));
@@ -376,7 +386,7 @@ struct Outcome {
     bool blockKept = false;
 };
 
-// Runs one request to its end through the pump; the test fails when it does not end in 5 s.
+// Runs one request to its end through the pump; the test fails when it does not end.
 Outcome RunRequest(int kind, ScriptedServer& server, const std::string& postBody, const char* fileName) {
     Outcome o;
     void* block = reinterpret_cast<void*>(1); // the request clears it

@@ -11,9 +11,9 @@
 
 #include "archive_fixture.h"
 #include "log_capture.h"
-#include "platform/sys/clock.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/thread.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ const Mode kModes[] = {{"synchronous", 0, 0}, {"threaded", 0, 1}, {"threaded wit
 
 // Waits for an asynchronous file before its buffer is looked at.
 void Settle(FileHandle f) {
-    while (ThreadFileIdleCheck(f) == 0) sys::Sleep(0);
+    ASSERT_TRUE(WaitUntil([f] { return ThreadFileIdleCheck(f) != 0; })) << "the reader never became idle";
 }
 
 TEST(ThreadFile, SameResultsInEveryMode) {
@@ -172,7 +172,7 @@ TEST(ThreadFile, ReadAheadCacheServesReadsUntilASeek) {
     std::vector<uint8_t> buf(100);
     EXPECT_EQ(ThreadFileRead(buf.data(), 1, 100, f), 100);
     // Idle: the reader fills its cache from position 100 after 100 ms without a command.
-    for (int i = 0; i < 500 && ThreadFileCachedBytes(f) < 300; ++i) sys::Sleep(10);
+    ASSERT_TRUE(WaitUntil([f] { return ThreadFileCachedBytes(f) >= 300; }));
     ASSERT_EQ(ThreadFileCachedBytes(f), 300);
     {
         std::vector<uint8_t> changed(400, 'n');

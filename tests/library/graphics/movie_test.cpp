@@ -2,9 +2,8 @@
 // paused, plays frame by frame into its graph when drawn and ends; archive members play from a
 // temporary copy that never outlives the movie; files that are no movies are refused cleanly; the
 // table limit; the restart pair and the activation pair.
-#include <unistd.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +22,8 @@
 #include "platform/sys/codepage.h"
 #include "screen_fixture.h"
 #include "tests/platform/movie/clip_writer.h"
+#include "tests/platform/movie/movie_clock.h"
+#include "wait_until.h"
 
 using namespace screentest;
 
@@ -31,6 +32,7 @@ namespace {
 // Eight 16 x 16 frames at 10 a second, each a solid colour of its own.
 const std::vector<uint32_t> kColours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF,
                                         0xFFFF00, 0x00FFFF, 0xFF00FF, 0x808080};
+constexpr int64_t kFrameMicros = 100000;
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -94,17 +96,29 @@ class GraphMovieTest : public ScreenTest {
         EXPECT_EQ(PresentFrame(), 0);
         return At(Frame(), 1, 1);
     }
-    // Plays graph's movie to its end, drawing it every 20 ms; the colours shown, in order, without repeats.
+    // Plays graph's movie to its end a frame time at a time: at each step the graph is drawn until
+    // it shows the frame due at the movie's time, then the clock moves on. The colours shown, in
+    // order, without repeats.
     std::vector<uint32_t> PlayToEnd(int graph) {
         EXPECT_EQ(Locked(PlayGraphMovie, graph), 0);
         std::vector<uint32_t> shown;
-        for (int i = 0; i < 500 && MovieOf(graph)->playing; ++i) {
+        auto show = [&] {
             const uint32_t c = Show(graph);
             if (shown.empty() || shown.back() != c) shown.push_back(c);
-            usleep(20000);
+        };
+        while (MovieOf(graph)->playing) {
+            const size_t at = size_t(movie::Tell(MovieOf(graph)->stream) / kFrameMicros);
+            const uint32_t due = kColours[std::min(at, kColours.size() - 1)];
+            if (!WaitUntil([&] {
+                    show();
+                    return shown.back() == due || !MovieOf(graph)->playing;
+                })) {
+                ADD_FAILURE() << "frame " << at << " never showed";
+                break;
+            }
+            clock_.Advance(kFrameMicros);
         }
-        const uint32_t c = Show(graph);
-        if (shown.empty() || shown.back() != c) shown.push_back(c);
+        show();
         return shown;
     }
 
@@ -157,6 +171,8 @@ class GraphMovieTest : public ScreenTest {
     std::filesystem::path tmpDir_;
     std::string oldTmp_;
     bool hadTmp_ = false;
+    // The movies' time moves only when a test moves it.
+    cliptest::ManualMovieClock clock_;
 };
 
 TEST_P(GraphMovieTest, AClipPlaysIntoItsGraphOnlyWhilePlayingAndEnds) {
@@ -171,7 +187,7 @@ TEST_P(GraphMovieTest, AClipPlaysIntoItsGraphOnlyWhilePlayingAndEnds) {
     EXPECT_EQ(TempFiles(), 0);
     // Paused, drawing leaves the graph as it was, however much time passes.
     const uint32_t still = Show(g);
-    usleep(250000);
+    clock_.Advance(250000);
     EXPECT_EQ(Show(g), still);
 
     const auto shown = PlayToEnd(g);
@@ -200,23 +216,36 @@ TEST_P(GraphMovieTest, DrawsTakeAtMostOneFramePerPresentOr18Ms) {
     const int g = LoadGraphFromFile("fast.bin", 0);
     ASSERT_NE(g, -1);
     ASSERT_EQ(Locked(PlayGraphMovie, g), 0);
-    usleep(20000);
-    ASSERT_EQ(DrawGraphAt(0, 0, g, 0), 0);
+    clock_.Advance(20000);
+    // Draws until one takes a frame (the decoder hands one out whenever it gets to it).
+    auto drawUntilTaken = [&](int64_t since) {
+        return WaitUntil([&] {
+            EXPECT_EQ(DrawGraphAt(0, 0, g, 0), 0);
+            return MovieOf(g)->lastUpdateMs != since;
+        });
+    };
+    ASSERT_TRUE(drawUntilTaken(-1));
     const int64_t taken = MovieOf(g)->lastUpdateMs;
-    ASSERT_NE(taken, -1);
-    const uint64_t start = GetMicroTime(0);
-    // Without a present, no frame is taken until 18 ms have passed since the last one.
-    while (GetMicroTime(0) - start < 12000) {
-        ASSERT_EQ(DrawGraphAt(0, 0, g, 0), 0);
-        const int64_t last = MovieOf(g)->lastUpdateMs;
-        EXPECT_TRUE(last == taken || last - taken >= 18) << last - taken;
-        usleep(1000);
-    }
+    // Without a present, no frame is taken until 18 ms have passed since the last one, though a
+    // new one is due every 5 ms: 17 ms on, draws for a while take nothing (the while gives the
+    // decoder time to have a frame out; a slow machine can only hide a fault here).
+    clock_.Advance(17000);
+    EXPECT_TRUE(HoldsThroughout(
+        [&] {
+            EXPECT_EQ(DrawGraphAt(0, 0, g, 0), 0);
+            return MovieOf(g)->lastUpdateMs == taken;
+        },
+        std::chrono::milliseconds(100)))
+        << MovieOf(g)->lastUpdateMs - taken << " ms after the last";
+    clock_.Advance(1000);
+    ASSERT_TRUE(drawUntilTaken(taken));
+    const int64_t second = MovieOf(g)->lastUpdateMs;
+    EXPECT_EQ(second - taken, 18);
     // A presented frame lets the next draw take the newest frame at once.
     ASSERT_EQ(PresentFrame(), 0);
-    usleep(10000);
-    ASSERT_EQ(DrawGraphAt(0, 0, g, 0), 0);
-    EXPECT_NE(MovieOf(g)->lastUpdateMs, taken);
+    clock_.Advance(2000);
+    ASSERT_TRUE(drawUntilTaken(second));
+    EXPECT_EQ(MovieOf(g)->lastUpdateMs - second, 2);
 }
 
 TEST_P(GraphMovieTest, AnArchiveMemberPlaysFromACopyThatGoesWithItsGraph) {
@@ -268,11 +297,11 @@ TEST_P(GraphMovieTest, AnArchiveMemberIsReadAgainWhenItsMovieIsReopened) {
     const int g = LoadGraphFromFile("Data/mov/clip.bin", 0);
     ASSERT_NE(g, -1);
     ASSERT_EQ(Locked(PlayGraphMovie, g), 0);
-    usleep(350000);
+    clock_.Advance(350000);
     Show(g);
     ASSERT_EQ(Locked(ReleaseAllMovies), 0);
     EXPECT_EQ(TempFiles(), 0);
-    EXPECT_GE(MovieOf(g)->savedTime, 300000);
+    EXPECT_EQ(MovieOf(g)->savedTime, 350000);
     ASSERT_EQ(Locked(ReopenAllMovies), 0);
     EXPECT_EQ(TempFiles(), 1);
     EXPECT_EQ(MovieOf(g)->tempFile, 1);
@@ -335,11 +364,10 @@ TEST_P(GraphMovieTest, ARestartResumesEveryMovieThatCanBeOpenedAgain) {
     ASSERT_NE(a, -1);
     ASSERT_NE(b, -1);
     ASSERT_EQ(Locked(PlayGraphMovie, a), 0);
-    usleep(350000);
+    clock_.Advance(350000);
     Show(a);
     ASSERT_EQ(Locked(ReleaseAllMovies), 0);
-    const int64_t saved = MovieOf(a)->savedTime;
-    EXPECT_GE(saved, 300000);
+    EXPECT_EQ(MovieOf(a)->savedTime, 350000);
     EXPECT_EQ(MovieOf(a)->stream, nullptr);
     // Drawing a released movie's graph is harmless.
     EXPECT_EQ(DrawGraphAt(0, 0, a, 0), 0);
@@ -355,21 +383,17 @@ TEST_P(GraphMovieTest, ARestartResumesEveryMovieThatCanBeOpenedAgain) {
     // A whole graphics restart with its release before it keeps the handles and the movies, and a
     // paused movie's graph shows its frame again although the restart emptied it.
     ASSERT_EQ(Locked(PlayGraphMovie, b), 0);
-    usleep(250000);
-    const uint32_t paused = Show(b);
+    clock_.Advance(250000);
+    uint32_t paused = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (paused = Show(b)) == kColours[2]; })) << std::hex << paused;
     ASSERT_EQ(Locked(PauseGraphMovie, b), 0);
     EXPECT_EQ(Show(b), paused);
-    EXPECT_NE(paused, kColours[0]);
     ASSERT_EQ(Locked(ReleaseAllMovies), 0);
     ASSERT_EQ(Locked(RestartGraphicsSystem), 0);
     EXPECT_NE(MovieOf(b)->stream, nullptr);
-    // The movie comes back at the time it was paused at: the frame shown then, or, where the decoder
-    // was a frame late under load, the one that time had already reached (the clip has 10 a second).
-    const size_t due = size_t(MovieOf(b)->savedTime * 10 / 1000000);
-    ASSERT_LT(due, kColours.size());
-    const uint32_t again = Show(b);
-    EXPECT_EQ(again, kColours[due]);
-    EXPECT_TRUE(again == paused || (due > 0 && kColours[due - 1] == paused));
+    // The movie comes back at the time it was paused at, with the frame shown then.
+    EXPECT_EQ(MovieOf(b)->savedTime, 250000);
+    EXPECT_EQ(Show(b), paused);
     EXPECT_EQ(PlayToEnd(b).back(), kColours.back());
     EXPECT_EQ(DeleteGraphHandle(gone, 0), 0);
     EXPECT_EQ(DeleteGraphHandle(a, 0), 0);

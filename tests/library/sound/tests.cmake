@@ -7,3 +7,5 @@ target_link_libraries(${exe} PRIVATE mp3lame PkgConfig::SV_PKG_vorbis_encoder)
 if(TARGET tools_datagen_lib)
   target_link_libraries(${exe} PRIVATE tools_datagen_lib)
 endif()
+# Time-related: the sounds played on SDL's device, whose thread mixes in real time.
+set(timing_tests "SoundOnTheDevice.*")

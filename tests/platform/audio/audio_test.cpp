@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
+
+#include "wait_until.h"
 
 namespace {
 
@@ -389,11 +389,10 @@ TEST(AudioDevice, SdlDeviceAdvancesTheCursor) {
     ASSERT_NE(b, nullptr);
     b->Play(true);
     uint32_t play = 0;
-    for (int i = 0; i < 200 && play == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(WaitUntil([&] {
         b->GetCurrentPosition(&play, nullptr);
-    }
-    EXPECT_GT(play, 0u);
+        return play > 0;
+    }));
     EXPECT_EQ(play % 4, 0u);
     AudioReleaseBuffer(b);
     AudioCloseDevice();

@@ -13,10 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 #include <vector>
 
 #include "clip_writer.h"
+#include "movie_clock.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -27,6 +28,10 @@ struct MovieCloser {
     void operator()(movie::Movie* m) const { movie::Close(m); }
 };
 using MoviePtr = std::unique_ptr<movie::Movie, MovieCloser>;
+using cliptest::ManualMovieClock;
+
+// A time-out for WaitFrame that only a failing test reaches.
+const int kGenerousMs = int(kGenerousWait.count());
 
 MoviePtr OpenOk(const std::string& path, movie::FrameFormat format = movie::FrameFormat::Xrgb8888) {
     movie::OpenError error = movie::OpenError::CannotOpen;
@@ -41,6 +46,28 @@ uint32_t Pixel(const std::vector<uint8_t>& frame) {
     uint32_t v;
     std::memcpy(&v, frame.data(), 4);
     return v & 0xFFFFFF;
+}
+
+// The next frame handed out (Ready) or the end (Ended); Pending only when neither came within a
+// generous deadline.
+movie::FrameState NextFrame(movie::Movie* m, std::vector<uint8_t>& frame) {
+    movie::FrameState s = movie::FrameState::Pending;
+    WaitUntil([&] { return (s = movie::TakeFrame(m, frame.data())) != movie::FrameState::Pending; });
+    return s;
+}
+
+// On the monotonic clock: the frames handed out while the movie plays to its end, taken with
+// WaitFrame; the test fails when the end does not come within a generous deadline.
+std::vector<uint32_t> PlayToEnd(movie::Movie* m, std::vector<uint8_t>& frame) {
+    movie::Play(m);
+    EXPECT_TRUE(movie::IsPlaying(m));
+    std::vector<uint32_t> seen;
+    EXPECT_TRUE(WaitUntil([&] {
+        const movie::FrameState s = movie::WaitFrame(m, frame.data(), 50);
+        if (s == movie::FrameState::Ready) seen.push_back(Pixel(frame));
+        return s == movie::FrameState::Ended;
+    })) << "the movie did not end";
+    return seen;
 }
 
 // Frames come in order from the first to the last; a slow poller may miss some in between (the
@@ -81,9 +108,9 @@ TEST_F(MovieTest, OpensPausedOnItsFirstFrame) {
     EXPECT_FALSE(movie::IsPlaying(m.get()));
 
     std::vector<uint8_t> frame(size_t(movie::Pitch(m.get())) * 8);
-    ASSERT_EQ(movie::WaitFrame(m.get(), frame.data(), 2000), movie::FrameState::Ready);
+    ASSERT_EQ(movie::WaitFrame(m.get(), frame.data(), kGenerousMs), movie::FrameState::Ready);
     EXPECT_EQ(Pixel(frame), kColours[0]);
-    // Paused, the clock stands: no later frame falls due.
+    // Paused, the clock stands: no later frame falls due. (A slow machine can only hide a fault here.)
     EXPECT_EQ(movie::WaitFrame(m.get(), frame.data(), 300), movie::FrameState::Pending);
     EXPECT_EQ(movie::Tell(m.get()), 0);
 }
@@ -92,42 +119,43 @@ TEST_F(MovieTest, PlaysItsFramesInOrderThenEnds) {
     MoviePtr m = OpenOk(clip_);
     ASSERT_TRUE(m);
     std::vector<uint8_t> frame(size_t(movie::Pitch(m.get())) * 8);
-    movie::Play(m.get());
-    EXPECT_TRUE(movie::IsPlaying(m.get()));
-    std::vector<uint32_t> seen;
-    movie::FrameState s;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((s = movie::WaitFrame(m.get(), frame.data(), 50)) != movie::FrameState::Ended &&
-           std::chrono::steady_clock::now() < give_up)
-        if (s == movie::FrameState::Ready) seen.push_back(Pixel(frame));
-    ASSERT_EQ(s, movie::FrameState::Ended);
+    // The first frame is out before the clock runs, however late the decoder thread starts.
+    ASSERT_EQ(movie::WaitFrame(m.get(), frame.data(), kGenerousMs), movie::FrameState::Ready);
+    std::vector<uint32_t> seen = {Pixel(frame)};
+    const std::vector<uint32_t> played = PlayToEnd(m.get(), frame);
+    seen.insert(seen.end(), played.begin(), played.end());
     ExpectInOrder(seen, kColours);
     EXPECT_GE(movie::Tell(m.get()), 700000);
 }
 
 TEST_F(MovieTest, PauseStopsTheClockAndPlayGoesOn) {
+    ManualMovieClock clock;
     MoviePtr m = OpenOk(clip_);
     ASSERT_TRUE(m);
     std::vector<uint8_t> frame(size_t(movie::Pitch(m.get())) * 8);
     movie::Play(m.get());
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    clock.Advance(250000);
     movie::Pause(m.get());
     const int64_t stopped = movie::Tell(m.get());
-    EXPECT_GE(stopped, 200000);
-    // The newest frame due at the stopped clock is handed out, and nothing after it.
-    ASSERT_EQ(movie::WaitFrame(m.get(), frame.data(), 500), movie::FrameState::Ready);
-    const uint32_t shown = Pixel(frame);
-    EXPECT_EQ(shown, kColours[std::min<size_t>(size_t(stopped / 100000), kColours.size() - 1)])
-        << std::hex << shown;
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(stopped, 250000);
+    // The newest frame due at the stopped clock is handed out (frames before it may come first,
+    // each replacing the one before while not taken), and nothing after it.
+    EXPECT_TRUE(WaitUntil([&] {
+        return movie::TakeFrame(m.get(), frame.data()) == movie::FrameState::Ready && Pixel(frame) == kColours[2];
+    })) << "last shown " << std::hex << Pixel(frame);
+    clock.Advance(250000);
     EXPECT_EQ(movie::Tell(m.get()), stopped);
-    EXPECT_EQ(movie::TakeFrame(m.get(), frame.data()), movie::FrameState::Pending);
+    EXPECT_TRUE(HoldsThroughout(
+        [&] { return movie::TakeFrame(m.get(), frame.data()) == movie::FrameState::Pending; },
+        std::chrono::milliseconds(50)));
     movie::Play(m.get());
-    ASSERT_EQ(movie::WaitFrame(m.get(), frame.data(), 2000), movie::FrameState::Ready);
-    EXPECT_NE(Pixel(frame), shown);
+    clock.Advance(100000);
+    ASSERT_EQ(NextFrame(m.get(), frame), movie::FrameState::Ready);
+    EXPECT_EQ(Pixel(frame), kColours[3]) << std::hex << Pixel(frame);
 }
 
 TEST_F(MovieTest, SeekHandsOutTheFrameAtThatTime) {
+    ManualMovieClock clock;
     MoviePtr m = OpenOk(clip_);
     ASSERT_TRUE(m);
     std::vector<uint8_t> frame(size_t(movie::Pitch(m.get())) * 8);
@@ -137,16 +165,16 @@ TEST_F(MovieTest, SeekHandsOutTheFrameAtThatTime) {
     };
     for (const Case c : {Case{450000, 4}, Case{0, 0}, Case{799000, 7}, Case{120000, 1}, Case{-5, 0}}) {
         movie::Seek(m.get(), c.micros);
-        ASSERT_EQ(movie::WaitFrame(m.get(), frame.data(), 2000), movie::FrameState::Ready) << c.micros;
+        ASSERT_EQ(NextFrame(m.get(), frame), movie::FrameState::Ready) << c.micros;
         EXPECT_EQ(Pixel(frame), kColours[c.index]) << c.micros;
         EXPECT_EQ(movie::Tell(m.get()), std::max<int64_t>(c.micros, 0));
     }
     // A seek after the end brings an ended movie back.
     movie::Play(m.get());
-    while (movie::WaitFrame(m.get(), frame.data(), 50) != movie::FrameState::Ended) {
-    }
+    clock.Advance(1000000);
+    ASSERT_TRUE(WaitUntil([&] { return movie::TakeFrame(m.get(), frame.data()) == movie::FrameState::Ended; }));
     movie::Seek(m.get(), 300000);
-    ASSERT_EQ(movie::WaitFrame(m.get(), frame.data(), 2000), movie::FrameState::Ready);
+    ASSERT_EQ(NextFrame(m.get(), frame), movie::FrameState::Ready);
     EXPECT_EQ(Pixel(frame), kColours[3]);
 }
 
@@ -167,7 +195,7 @@ TEST_F(MovieTest, FramesArriveInEachPixelFormat) {
         EXPECT_EQ(movie::Format(m.get()), c.format);
         ASSERT_EQ(movie::Pitch(m.get()), c.pitch);
         std::vector<uint8_t> frame(size_t(c.pitch) * 8);
-        ASSERT_EQ(movie::WaitFrame(m.get(), frame.data(), 2000), movie::FrameState::Ready);
+        ASSERT_EQ(movie::WaitFrame(m.get(), frame.data(), kGenerousMs), movie::FrameState::Ready);
         const size_t bpp = c.pitch / 16;
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 16; ++x)
@@ -185,13 +213,10 @@ TEST(MovieSound, AClipWithSoundPlaysToItsEnd) {
         ASSERT_TRUE(m);
         EXPECT_TRUE(movie::HasSound(m.get()));
         std::vector<uint8_t> frame(size_t(movie::Pitch(m.get())) * 8);
-        movie::Play(m.get());
-        std::vector<uint32_t> seen;
-        movie::FrameState s;
-        for (int i = 0;
-             i < 200 && (s = movie::WaitFrame(m.get(), frame.data(), 50)) != movie::FrameState::Ended; ++i)
-            if (s == movie::FrameState::Ready) seen.push_back(Pixel(frame));
-        EXPECT_EQ(s, movie::FrameState::Ended);
+        ASSERT_EQ(movie::WaitFrame(m.get(), frame.data(), kGenerousMs), movie::FrameState::Ready);
+        std::vector<uint32_t> seen = {Pixel(frame)};
+        const std::vector<uint32_t> played = PlayToEnd(m.get(), frame);
+        seen.insert(seen.end(), played.begin(), played.end());
         ExpectInOrder(seen, {0x102030, 0x405060, 0x708090});
     }
     std::remove(path.c_str());
@@ -235,14 +260,7 @@ TEST(MovieRefusal, FilesWithoutMovingPicturesAreRefused) {
     MoviePtr cut(movie::Open("cut.mkv", movie::FrameFormat::Xrgb8888, &error));
     if (cut) {
         std::vector<uint8_t> frame(size_t(movie::Pitch(cut.get())) * 8);
-        movie::Play(cut.get());
-        movie::FrameState s;
-        int frames = 0;
-        for (int i = 0;
-             i < 200 && (s = movie::WaitFrame(cut.get(), frame.data(), 50)) != movie::FrameState::Ended; ++i)
-            frames += s == movie::FrameState::Ready;
-        EXPECT_EQ(s, movie::FrameState::Ended);
-        EXPECT_LT(frames, int(kColours.size()));
+        EXPECT_LT(PlayToEnd(cut.get(), frame).size(), kColours.size());
     }
     for (const char* p :
          {"still.png", "sound_only.wav", "whole.mkv", "cut.mkv", "cut_headers.mkv", "noise.bin"})
@@ -285,6 +303,7 @@ class MovieFromMemory : public ::testing::Test {
 TEST_F(MovieFromMemory, PlaysSeeksPausesAndClosesLeavingNoFile) {
     ASSERT_TRUE(cliptest::WriteClip("memory_clip.mkv", 16, 8, kColours, 10, false));
     std::vector<uint8_t> image = Bytes("memory_clip.mkv");
+    ManualMovieClock clock;
     movie::OpenError error = movie::OpenError::CannotOpen;
     MoviePtr m(movie::OpenMemory(image.data(), image.size(), movie::FrameFormat::Xrgb8888, &error));
     ASSERT_NE(m, nullptr);
@@ -297,23 +316,23 @@ TEST_F(MovieFromMemory, PlaysSeeksPausesAndClosesLeavingNoFile) {
 
     std::vector<uint8_t> frame(size_t(movie::Pitch(m.get())) * 8);
     movie::Seek(m.get(), 450000);
-    ASSERT_EQ(movie::WaitFrame(m.get(), frame.data(), 2000), movie::FrameState::Ready);
+    ASSERT_EQ(NextFrame(m.get(), frame), movie::FrameState::Ready);
     EXPECT_EQ(Pixel(frame), kColours[4]);
+    // Playing goes on from there.
     movie::Play(m.get());
-    ASSERT_EQ(movie::WaitFrame(m.get(), frame.data(), 2000), movie::FrameState::Ready);
-    // Playing goes on from there (a slow poller may have missed a frame).
-    const auto at = std::find(kColours.begin(), kColours.end(), Pixel(frame));
-    EXPECT_GT(at - kColours.begin(), 4) << std::hex << Pixel(frame);
+    clock.Advance(100000);
+    ASSERT_EQ(NextFrame(m.get(), frame), movie::FrameState::Ready);
+    EXPECT_EQ(Pixel(frame), kColours[5]) << std::hex << Pixel(frame);
     movie::Pause(m.get());
     const int64_t stopped = movie::Tell(m.get());
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(stopped, 550000);
+    clock.Advance(150000);
     EXPECT_EQ(movie::Tell(m.get()), stopped);
     movie::Play(m.get());
+    clock.Advance(1000000);
     std::vector<uint32_t> seen;
-    movie::FrameState s;
-    for (int i = 0; i < 200 && (s = movie::WaitFrame(m.get(), frame.data(), 50)) != movie::FrameState::Ended;
-         ++i)
-        if (s == movie::FrameState::Ready) seen.push_back(Pixel(frame));
+    movie::FrameState s = movie::FrameState::Pending;
+    while ((s = NextFrame(m.get(), frame)) == movie::FrameState::Ready) seen.push_back(Pixel(frame));
     EXPECT_EQ(s, movie::FrameState::Ended);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), kColours.back());

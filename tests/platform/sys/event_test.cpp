@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <set>
 
+#include "wait_until.h"
+
 namespace {
+
+// A waiter's limit that only a failing test reaches.
+const uint32_t kLongWaitMs = uint32_t(kGenerousWait.count());
 
 TEST(Event, ManualResetReleasesEveryWaiterUntilReset) {
     sys::Event ev(true);
@@ -16,10 +22,9 @@ TEST(Event, ManualResetReleasesEveryWaiterUntilReset) {
 
     std::atomic<int> woken{0};
     sys::Thread a, b;
-    ASSERT_TRUE(a.Start([&] { woken += ev.Wait(10000) ? 1 : 0; }));
-    ASSERT_TRUE(b.Start([&] { woken += ev.Wait(10000) ? 1 : 0; }));
-    sys::Sleep(20);
-    EXPECT_EQ(woken.load(), 0);
+    ASSERT_TRUE(a.Start([&] { woken += ev.Wait(kLongWaitMs) ? 1 : 0; }));
+    ASSERT_TRUE(b.Start([&] { woken += ev.Wait(kLongWaitMs) ? 1 : 0; }));
+    EXPECT_TRUE(HoldsThroughout([&] { return woken.load() == 0; }, std::chrono::milliseconds(20)));
     ev.Set();
     a.Join();
     b.Join();
@@ -34,13 +39,17 @@ TEST(Event, AutoResetLetsOneWaiterThroughPerSignal) {
     sys::Event ev(false);
     std::atomic<int> woken{0};
     sys::Thread a, b;
-    ASSERT_TRUE(a.Start([&] { woken += ev.Wait(400) ? 1 : 0; }));
-    ASSERT_TRUE(b.Start([&] { woken += ev.Wait(400) ? 1 : 0; }));
-    sys::Sleep(20);
+    ASSERT_TRUE(a.Start([&] { woken += ev.Wait(kLongWaitMs) ? 1 : 0; }));
+    ASSERT_TRUE(b.Start([&] { woken += ev.Wait(kLongWaitMs) ? 1 : 0; }));
+    ev.Set();
+    EXPECT_TRUE(WaitUntil([&] { return woken.load() == 1; }));
+    // The signal was taken: the other waiter stays waiting.
+    EXPECT_TRUE(HoldsThroughout([&] { return woken.load() == 1; }, std::chrono::milliseconds(20)));
+    EXPECT_FALSE(ev.IsSet());
     ev.Set();
     a.Join();
     b.Join();
-    EXPECT_EQ(woken.load(), 1); // the other one timed out
+    EXPECT_EQ(woken.load(), 2);
     EXPECT_FALSE(ev.IsSet());
 
     sys::Event initial(false, true);
@@ -52,13 +61,14 @@ TEST(Event, SignalFromAnotherThreadEndsTimedWait) {
     for (bool manual : {true, false}) {
         sys::Event ev(manual);
         sys::Thread setter;
+        // Taken before the setter starts, so that its sleep lies wholly within the wait's time.
+        const uint32_t start = sys::MilliTime();
         ASSERT_TRUE(setter.Start([&] {
             sys::Sleep(30);
             ev.Set();
         }));
-        uint32_t start = sys::MilliTime();
         EXPECT_TRUE(ev.Wait(sys::kInfinite)) << manual;
-        EXPECT_GE(sys::MilliTime() - start, 20u);
+        EXPECT_GE(sys::MilliTime() - start, 30u);
         setter.Join();
         EXPECT_EQ(ev.IsSet(), manual);
     }

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "wait_until.h"
+
 namespace {
 
 bool RealDisplay() {
@@ -280,11 +282,10 @@ TEST(RealDisplay, OpensATitledWindowAndAClickOnCloseArrives) {
     ASSERT_EQ(window::InjectClose(), 0);
     bool closed = false;
     window::Message m;
-    for (int i = 0; i < 200 && !closed; ++i) {
+    EXPECT_TRUE(WaitUntil([&] {
         while (window::PollMessage(&m) == 1) closed |= m.kind == window::MessageKind::Close;
-        SDL_Delay(5);
-    }
-    EXPECT_TRUE(closed);
+        return closed;
+    }));
     window::Close();
 }
 

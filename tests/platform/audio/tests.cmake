@@ -1,0 +1,2 @@
+# The mixer, on its manual clock and on SDL's device thread: time-related throughout.
+set(timing_tests "*")

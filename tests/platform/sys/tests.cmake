@@ -1,0 +1,2 @@
+# Time-related: the clocks, Sleep, the threads and their events and critical sections.
+set(timing_tests "Clock.*:Event.*:Thread.*:CriticalSection.*:SystemInfo.*")
