@@ -186,6 +186,10 @@ void SetLogDebugSink(LogDebugSink sink) {
     State().sink = sink;
 }
 
+LogDebugSink GetLogDebugSink() {
+    return State().sink != nullptr ? State().sink : StderrSink;
+}
+
 void SetLogClock(uint32_t (*clock)()) {
     State().clock = clock;
 }

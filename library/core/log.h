@@ -34,6 +34,8 @@ const char* GetLogDirectory();
 // is set to a non-empty value other than "0"; otherwise it discards. nullptr restores the default.
 using LogDebugSink = void (*)(const char* text, size_t length);
 void SetLogDebugSink(LogDebugSink sink);
+// The sink in use: the one set, or the default one. A test that listens in passes each text on to it.
+LogDebugSink GetLogDebugSink();
 
 // The millisecond clock of the time stamps (default: the platform's millisecond clock). For tests;
 // nullptr restores the default.

@@ -308,6 +308,15 @@ int ApplyScreenMode(int width, int height, int depth, int force, int refresh) {
     return result;
 }
 
+int ResetRenderModeForTest() {
+    ScreenState& ss = GetScreenState();
+    if (ss.graphicsInitialised || ss.object) return -1;
+    ss.softwareRender = 0;
+    ss.no3DRequest = 0;
+    SyncFrameState();
+    return 0;
+}
+
 int SetSoftwareRenderMode(int hardware) {
     ScreenState& ss = GetScreenState();
     if (!(ss.softwareRender || hardware == 0)) return 0;

@@ -71,6 +71,11 @@ int GetRequestedColorBitDepth();
 int IsDisplayModeChanged();
 // Injectable millisecond clock and sleep of the mode-change pause (tests).
 void SetModeChangeClock(uint32_t (*now)(), void (*sleep)(uint32_t));
+// For tests that start the library more than once in one process: software rendering and the no-3D
+// request it forces are off again, as at program start (nothing in the library switches them off,
+// so one start in software rendering would decide the path of every later start). -1 while the
+// graphics system runs.
+int ResetRenderModeForTest();
 
 // --- Output surfaces ---
 int SetupScreenColorData();

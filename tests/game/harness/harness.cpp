@@ -32,6 +32,7 @@
 #include "platform/display/display.h"
 #include "platform/input/input.h"
 #include "tests/gl_pin.h"
+#include "tests/start_log.h"
 
 #ifndef SV_GAME_DATA_DIR
 #error "SV_GAME_DATA_DIR names the build tree's generated game data"
@@ -164,14 +165,19 @@ int Game::Start() {
         SetModeChangeClock(ManualMillis, ManualSleepMillis);
         g_framePacing = {FrameNow, FrameSleep};
     }
+    // The path is this start's own choice, whatever an earlier game of this process ran on.
+    if (ResetRenderModeForTest() != 0) ADD_FAILURE() << "the library's graphics still run from an earlier start";
     display::SetDepthBufferFails(options_.path == RenderPath::Software);
     d3d::SetFailure(options_.path == RenderPath::DirectDraw ? d3d::FailPoint::Interface : d3d::FailPoint::None);
     input::ClearInjectedKeys();
     if (options_.pad) padHook_ = input::AttachVirtualPad(6, 32, 1);
     // Before InitLibrary this only records the flag; the game itself asks only for window mode.
     if (options_.windowed) ChangeWindowMode(1);
+    const StartLogCapture log;
     const int result = StartGame();
     if (result != 0) ended_ = true;
+    else if (ActivePath() != options_.path)
+        ADD_FAILURE() << log.PathReport(RenderPathName(options_.path), RenderPathName(ActivePath()));
     return result;
 }
 

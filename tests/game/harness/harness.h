@@ -21,7 +21,9 @@
 //   for exactly one read. A virtual joypad is attached with Options::pad (then use
 //   input::SetVirtualPadButton / SetVirtualPadAxis on PadHook()).
 // - Render path per test: Direct3D (default), DirectDraw without a 3D device, or the library's
-//   software renderer. A recorded run must play back the same on each.
+//   software renderer. A recorded run must play back the same on each. Every Start chooses its path
+//   afresh (the library itself never leaves software rendering within a process), and a start that
+//   lands on another path fails the test with the reasons the library logged.
 // - Drivers run before and after each pass: ScriptedPlayer plays (shot held, sweeping, Ctrl through
 //   dialogue); Watchdog fails a run whose boss phase count or dialogue step stands still too long;
 //   HashRecorder keeps the play-state hash of every frame of a recording or a playback, so that
@@ -35,6 +37,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,6 +48,7 @@ namespace gh {
 
 enum class RenderPath { Direct3D, DirectDraw, Software };
 const char* RenderPathName(RenderPath path);
+inline void PrintTo(RenderPath path, std::ostream* out) { *out << RenderPathName(path); }
 // Every path, for parameterised tests.
 inline constexpr RenderPath kAllRenderPaths[] = {RenderPath::Direct3D, RenderPath::DirectDraw, RenderPath::Software};
 

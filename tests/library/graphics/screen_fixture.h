@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,11 @@
 #include "library/core/api.h"
 #include "library/core/lock.h"
 #include "library/graphics/api.h"
+#include "library/graphics/graph.h"
 #include "library/graphics/screen.h"
 #include "platform/d3d/d3d.h"
 #include "platform/display/display.h"
+#include "start_log.h"
 #include "work_folder.h"
 
 namespace screentest {
@@ -40,8 +43,16 @@ inline void ManualSleepMillis(uint32_t ms) { ManualMicros() += uint64_t(ms) * 10
 // DirectDraw: the 2D display path with the 3D device refused; Direct3D: graphs drawn by the 3D
 // device; Software: the library's own renderer with the display refused.
 enum class Path { DirectDraw, Direct3D, Software };
-inline const char* PathName(const ::testing::TestParamInfo<Path>& info) {
-    return info.param == Path::DirectDraw ? "DirectDraw" : info.param == Path::Direct3D ? "Direct3D" : "Software";
+inline const char* NameOf(Path path) {
+    return path == Path::DirectDraw ? "DirectDraw" : path == Path::Direct3D ? "Direct3D" : "Software";
+}
+inline const char* PathName(const ::testing::TestParamInfo<Path>& info) { return NameOf(info.param); }
+inline void PrintTo(Path path, std::ostream* out) { *out << NameOf(path); }
+// The path the running library draws on.
+inline Path ActivePath() {
+    LibraryLockScope lock;
+    if (GetScreenState().softwareRender) return Path::Software;
+    return GetGraphManageState().direct3DEnabled ? Path::Direct3D : Path::DirectDraw;
 }
 
 class ScreenTest : public ::testing::TestWithParam<Path> {
@@ -51,6 +62,8 @@ class ScreenTest : public ::testing::TestWithParam<Path> {
         // starting or ending when the leak checker stops the process at exit, which crashes the checker.
         setenv("LP_NUM_THREADS", "0", 0);
         folder_.Enter("gfx_screen_");
+        // The path is this test's own choice, whatever an earlier test of this process ran on.
+        ASSERT_EQ(ResetRenderModeForTest(), 0) << "the library's graphics still run from an earlier test";
         display::SetClock(ManualNow, ManualSleep);
         SetModeChangeClock(ManualMillis, ManualSleepMillis);
         display::SetDepthBufferFails(Software());
@@ -61,7 +74,9 @@ class ScreenTest : public ::testing::TestWithParam<Path> {
                                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
                                   std::to_string(getpid());
         SetWindowTitle(title.c_str());
+        const StartLogCapture log;
         ASSERT_EQ(InitLibrary(), 0);
+        ASSERT_EQ(ActivePath(), GetParam()) << log.PathReport(NameOf(GetParam()), NameOf(ActivePath()));
     }
     void TearDown() override {
         PinGlLibraries();
