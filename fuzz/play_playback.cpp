@@ -1,57 +1,19 @@
 // Fuzz target: a replay of any key stream is played back for up to a few thousand frames over a busy
 // field, with the pause keys pressed by the same bytes; after every frame the pools' invariants hold
 // and the score record is untouched (the pool-full markers reach the shown high score only).
-#include <stdlib.h>
-#include <unistd.h>
+#include "play_fuzz_common.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "game/play/objects.h"
-#include "game/play/play.h"
-#include "game/shell/state.h"
 #include "library/redivuv.h"
 
 namespace {
 
-char g_folder[] = "/tmp/fuzz_playback_XXXXXX";
-char g_home[4096];
-
-void EnterFolder() {
-    static const bool made = [] {
-        if (!mkdtemp(g_folder)) abort();
-        std::atexit([] {
-            for (const char* name : {"replay00.dat", "replay01.dat", "score.dat"}) {
-                char path[sizeof g_folder + 16];
-                std::snprintf(path, sizeof path, "%s/%s", g_folder, name);
-                std::remove(path);
-            }
-            rmdir(g_folder);
-        });
-        return true;
-    }();
-    (void)made;
-    if (!getcwd(g_home, sizeof g_home) || chdir(g_folder) != 0) abort();
-}
-
-void LeaveFolder() {
-    if (chdir(g_home) != 0) abort();
-}
-
-// An invariant that must hold after every frame; the message names it.
-#define CHECK_INVARIANT(cond)                                                                        \
-    do {                                                                                             \
-        if (!(cond)) {                                                                               \
-            std::fprintf(stderr, "invariant broken: %s (stage frame %d)\n", #cond, Play().StageFrame); \
-            abort();                                                                                 \
-        }                                                                                            \
-    } while (0)
-
-// A remainder in 0..n-1 of a clock that may be negative (stages start below frame 0).
-int32_t Wrap(int32_t v, int32_t n) { return ((v % n) + n) % n; }
+using play_fuzz::Wrap;
 
 // A crowded field: enemies enough to fill the table, bullets and drops enough to fill theirs.
 void Crowd() {
@@ -103,7 +65,7 @@ void CheckInvariants(const ScoreRecord& before) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
-    EnterFolder();
+    play_fuzz::EnterFolder();
     // The first four bytes choose the run; the rest is the frame stream.
     std::vector<uint8_t> file(kReplayHeaderSize, 0);
     auto put = [&](int offset, int32_t v) { std::memcpy(&file[offset], &v, 4); };
@@ -114,19 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     put(kHeaderPracticeStage, data[2] % 8);
     for (int t = 1; t <= 7; ++t) put(HeaderByStage(kHeaderLevel, t - 1), data[3] % 6);
     file.insert(file.end(), data + 4, data + size);
-    FILE* f = std::fopen("replay01.dat", "wb");
-    if (!f) abort();
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
-
-    std::memset(&g_shell, 0, sizeof g_shell);
-    ScoreFile().version = 100;
-    ScoreFile().startingLevel = 1;
-    for (int32_t& c : Shell().menuRepeat) c = -1;
-    Shell().ReplayPlayback = 1;
-    Shell().PlaybackStartStage = 1;
-    Shell().SceneNumber = 101;
-    if (!StartGameSession()) abort(); // a header written here always passes
+    if (!play_fuzz::StartPlayback(file, 1)) abort(); // a header written here always passes
     Player().x = 32000;
     Player().y = 40000;
     Play().lastEnemySlot = 1;
@@ -145,10 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PlaySceneFrame();
         CheckInvariants(before);
     }
-    if (Shell().ReplayFile) {
-        std::fclose(Shell().ReplayFile);
-        Shell().ReplayFile = nullptr;
-    }
-    LeaveFolder();
+    play_fuzz::LeaveFolder();
     return 0;
 }

@@ -14,7 +14,7 @@ void behaviour::KillSequence(int slot, bool dropAlways) {
     EnemyRecord& en = Enemy(slot);
     if (dropAlways || en.itemDrop >= 0) DropItemFromEnemy(slot);
     PlayGameSound(Res().EnemyDeathSound);
-    Player().score = WrapAdd(Player().score, 50);
+    Player().score = SatAdd(Player().score, 50);
     en.alive = 0;
     en.deathSeq = 1;
 }

@@ -106,12 +106,12 @@ void ApplyHit(PlayerShot& s, EnemyRecord& e, int g, int k, bool stays) {
         if (steady && s.counter < 6 && k % 5 == 2) e.hp -= 1;
     }
     if (!stays) s.hitTimer = 94;
-    if (NoDialogue()) Player().score += 1;
+    if (NoDialogue()) Player().score = SatAdd(Player().score, 1);
 }
 
 void KillEnemy(int slot) {
     EnemyRecord& e = Enemy(slot);
-    Player().score += 50;
+    Player().score = SatAdd(Player().score, 50);
     e.alive = 0;
     e.deathSeq = 1;
     DropItemsByCode(slot);
@@ -202,18 +202,18 @@ void TouchPlayer(BulletRecord& u) {
             pl.deathTimer = 249;
             PlayGameSound(Res().soundPlayerDeath);
         } else if (u.kind == 190) {
-            int32_t points = p.GrazeCount / 40 + 30;
-            pl.score = WrapAdd(pl.score, points);
-            p.BulletBonusValue = WrapAdd(p.BulletBonusValue, points);
+            const int32_t points = p.GrazeCount / 40 + 30;
+            pl.score = SatAdd(pl.score, points);
+            p.BulletBonusValue = SatAdd(p.BulletBonusValue, points);
             u.reserved = 0;
             PlayOnceInFourFrames(p.hitSoundPlayed[1], Res().soundItem);
         }
     }
     if (d2 < (r + 200) * (r + 200) && u.grazable == 1 && u.kind != 190 && u.kind != 191) {
-        p.GrazeCount += 1;
-        pl.score = WrapAdd(pl.score, 200 + 2 * p.MoneyEarned);
+        p.GrazeCount = SatAdd(p.GrazeCount, 1);
+        pl.score = SatAdd(pl.score, 200 + 2 * static_cast<int64_t>(p.MoneyEarned));
         u.grazable = 0;
-        if (p.PhaseBonusIntact == 1) p.PhaseBonusValue += 400;
+        if (p.PhaseBonusIntact == 1) p.PhaseBonusValue = SatAdd(p.PhaseBonusValue, 400);
         PlayOnceInFourFrames(p.hitSoundPlayed[0], Res().soundGraze);
     }
 }

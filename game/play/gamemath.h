@@ -37,6 +37,26 @@ inline int32_t WrapSub(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
+// The run's counters (score, graze count, money, money earned, lives, the item chain, the bonuses)
+// grow through SatAdd: at the ends of the int32 range they stop instead of overflowing, whatever a
+// replay file or a very long run brings. No real run comes near the top, so every value a run
+// produces is the same as with plain addition. Amounts that are products are formed with SatMul,
+// which stops at the ends of int64, and narrowed with Saturate.
+inline int32_t Saturate(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+inline int64_t SatMul(int64_t a, int64_t b) {
+    int64_t product;
+    if (__builtin_mul_overflow(a, b, &product)) return (a < 0) != (b < 0) ? INT64_MIN : INT64_MAX;
+    return product;
+}
+inline int32_t SatAdd(int32_t counter, int64_t amount) {
+    int64_t sum;
+    if (__builtin_add_overflow(static_cast<int64_t>(counter), amount, &sum))
+        return amount < 0 ? INT32_MIN : INT32_MAX;
+    return Saturate(sum);
+}
+
 // C's truncating division and remainder (the remainder takes the dividend's sign). A zero divisor
 // gives 0 rather than a crash; INT32_MIN / -1 wraps.
 inline int32_t Div(int32_t a, int32_t b) {

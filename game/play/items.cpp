@@ -32,7 +32,7 @@ void SpawnMoneyItem(int32_t x, int32_t y, int32_t mode) {
 }
 
 // The shown value of the items that only count: (Ch x 5 + 45) x 2 / 10.
-int32_t ChainShownValue(int32_t chain) { return (chain * 5 + 45) * 2 / 10; }
+int32_t ChainShownValue(int32_t chain) { return Saturate((static_cast<int64_t>(chain) * 5 + 45) * 2 / 10); }
 
 // The points of a point item (divisor 1000) or a cap item (divisor 2000) picked up at height y.
 int32_t PointValue(int32_t y, int64_t divisor) {
@@ -43,9 +43,9 @@ int32_t PointValue(int32_t y, int64_t divisor) {
         base -= (static_cast<int64_t>(y / 100 - 150) * base * 3) / 1000;
         if (base < 0) base = 0;
     }
-    int64_t value = base * (p.MoneyEarned / 10 + 100) * (p.ItemChain + 9) / divisor;
-    value = value * p.DifficultyFactor / 10;
-    return static_cast<int32_t>(value);
+    const int64_t chain = static_cast<int64_t>(p.ItemChain) + 9;
+    const int64_t value = SatMul(base * (p.MoneyEarned / 10 + 100), chain) / divisor;
+    return Saturate(SatMul(value, p.DifficultyFactor) / 10);
 }
 
 void CollectBombPieces() {
@@ -68,7 +68,7 @@ void PickUp(ItemRecord& item) {
     PlayerState& pl = Player();
     if (item.ItemKind != kMoneyItem) {
         if (p.itemChainTimer < 1) p.ItemChain = 0;
-        p.ItemChain += 1;
+        p.ItemChain = SatAdd(p.ItemChain, 1);
         p.itemChainTimer = 30;
     }
     item.inUse += 10060;
@@ -76,7 +76,7 @@ void PickUp(ItemRecord& item) {
     const int32_t shown = ChainShownValue(p.ItemChain);
     switch (item.ItemKind) {
     case 0:
-        pl.score = WrapAdd(pl.score, 1);
+        pl.score = SatAdd(pl.score, 1);
         pl.powerPoints = pl.powerPoints + 1 > pl.powerCap ? pl.powerCap : pl.powerPoints + 1;
         UpdatePowerLevel();
         item.shownValue = shown;
@@ -88,7 +88,7 @@ void PickUp(ItemRecord& item) {
         const int32_t value = PointValue(item.y, point ? 1000 : 2000);
         if (high) item.ItemKind = point ? 8 : 9;
         if (!point) p.BombFragments += 1;
-        pl.score = WrapAdd(pl.score, value);
+        pl.score = SatAdd(pl.score, value);
         item.shownValue = value;
         break;
     }
@@ -99,14 +99,14 @@ void PickUp(ItemRecord& item) {
         item.shownValue = shown;
         break;
     case 5:
-        pl.lives += 1;
+        pl.lives = SatAdd(pl.lives, 1);
         PlayGameSound(Res().soundLifeUp);
         p.NoticeTimer[0] = 60;
         item.shownValue = shown;
         break;
     case kMoneyItem:
-        pl.money += 1;
-        p.MoneyEarned += 1;
+        pl.money = SatAdd(pl.money, 1);
+        p.MoneyEarned = SatAdd(p.MoneyEarned, 1);
         PlayGameSound(Res().soundGetMoney);
         item.shownValue = 0;
         break;

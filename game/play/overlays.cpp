@@ -227,10 +227,8 @@ void DrawResultLines(int x) {
     DrawFixedDigits(Res().digitsBlue, rate / 100, x - 22, 290, 8, 1);
     DrawFixedDigits(Res().digitsBlue, rate, x, 290, 8, 2);
     // The stage-clear bonus as the stage step pays it, times ten as every score is shown.
-    const int64_t kept = p.StageEndMoney, lives = pl.lives, stage = p.stage;
-    const int64_t total =
-        (p.GrazeCount + (kept + (lives + stage) * 10) * 20) * rate * p.DifficultyFactor / 40 * 10;
-    DrawDigits(Res().digitsYellow, total, x, 340, 8, 1, 19);
+    const int64_t bonus = StageClearBonus(p.StageEndMoney);
+    DrawDigits(Res().digitsYellow, bonus * 10, x, 340, 8, 1, 19);
 }
 
 void RunResults() {

@@ -44,6 +44,8 @@ void RunStageFrame();
 void DrawLargeEnemies();
 void CheckScoreExtend();
 void CalcPhaseBonus();
+// The stage-clear bonus of the run as it stands, with `money` as the money kept.
+int32_t StageClearBonus(int32_t money);
 void CancelAllEnemyBullets();
 void EndBossPhase(uint8_t dropSlot0, uint8_t dropSlot1, uint8_t dropSlot2);
 void EndBossPhaseSingle();

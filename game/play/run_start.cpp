@@ -2,7 +2,6 @@
 // difficulty and practice stage (or a stage-start snapshot of the replay), the character's pictures.
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
 #include "game/play/objects.h"
 #include "game/play/play.h"
@@ -15,6 +14,43 @@
 namespace {
 
 bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+
+// What the snapshot taken when stage s was left (s = 1..6 for a playback) can hold. A counter that
+// grows during play may hold at most its start plus `perStage` for each of the s stages behind it;
+// a snapshot outside these is not a run's and is refused like any damaged slot. (Whatever a snapshot
+// holds, the counters stop at the int32 top rather than overflow: SatAdd.)
+struct SnapshotBound {
+    int field; // by-stage array of the header
+    int32_t low, high, perStage;
+};
+// Per stage:
+// - score: the stored whole run gains under 4,000,000 in any stage. 300,000,000 a stage is far
+//   beyond what kills, grazes, items, phase bonuses and the clear bonus can pay, and seven stages of
+//   it stay below the int32 top, so a snapshot within it leaves room for every stage still to come.
+// - graze count: a graze needs a bullet passing within a few dozen pixels of the ship and counts once
+//   per bullet; even a ship that stays in the thick of every pattern gathers a few thousand a stage
+//   (the stored run: under a thousand).
+// - money earned (and money, which never exceeds it): only money items raise it, one each; a stage
+//   drops a few hundred at most (a boss's fan of up to twenty, a mid-boss's six, and each captured
+//   phase's stake paid back, at most twenty a phase). Starts at 10.
+constexpr int32_t kStageScore = 300000000, kStageGraze = 30000, kStageMoney = 500;
+constexpr SnapshotBound kSnapshotBounds[] = {
+    // The status panel cuts lives to 15 every frame, and nothing between stages adds one.
+    {kHeaderLives, 0, 15, 0},
+    // A bomb piece never lifts the stock past 6; a death sets 2.
+    {kHeaderBombs, 0, 6, 0},
+    // Nine score thresholds give a life each.
+    {kHeaderExtends, 0, 9, 0},
+    // Ninety pieces make a bomb at once.
+    {kHeaderBombFragments, 0, 89, 0},
+    // The shop raises the cap to 20 x (level - 1) for levels up to 10.
+    {kHeaderPowerCap, 0, 180, 0},
+    {kHeaderScore, 0, 0, kStageScore},
+    {kHeaderGrazeCount, 0, 0, kStageGraze},
+    {kHeaderMoneyEarned, 0, 10, kStageMoney},
+    {kHeaderMoney, 0, 10, kStageMoney},
+};
+static_assert(int64_t{7} * kStageScore < INT32_MAX, "seven stages of score fit in int32");
 
 // Practice presets for stages 2..7: power points, power level, money.
 struct PracticePreset {
@@ -127,11 +163,10 @@ bool ReplayHeaderValid(const uint8_t* h, int startStage) {
     if (startStage > lastStage + 1) return false;
     const int s = startStage - 1;
     auto at = [&](int base) { return HeaderWord(h, HeaderByStage(base, s)); };
-    if (!InRange(at(kHeaderWeapon), 0, 4) || !InRange(at(kHeaderExtends), 0, 9)) return false;
-    if (!InRange(at(kHeaderPowerCap), 0, 180) || !InRange(at(kHeaderPowerPoints), 0, at(kHeaderPowerCap))) return false;
-    if (!InRange(at(kHeaderBombFragments), 0, 89)) return false;
-    for (int base : {kHeaderLives, kHeaderBombs, kHeaderGrazeCount, kHeaderMoney, kHeaderMoneyEarned})
-        if (at(base) < 0) return false;
+    for (const SnapshotBound& b : kSnapshotBounds)
+        if (!InRange(at(b.field), b.low, b.high + b.perStage * s)) return false;
+    if (!InRange(at(kHeaderWeapon), 0, 4)) return false;
+    if (!InRange(at(kHeaderPowerPoints), 0, at(kHeaderPowerCap))) return false;
     // (Where the snapshot's frames end in the stream, the opening of the slot has checked.)
     for (int w = 0; w < 5; ++w)
         if (!InRange(HeaderWord(h, HeaderRow(kHeaderUpgrades, s, w)), 1, 10)) return false;

@@ -136,9 +136,7 @@ void StageEnd() {
     const bool due = (p.StageFrame >= 100000 && p.stage >= 1 && p.stage <= 6) || p.StageFrame >= 1000000;
     if (!due || p.DialogueStep != 77777 || p.BetweenStagesFlag != 0 || p.BonusDisplayTimer > 0 || AnyItemPresent())
         return;
-    const int64_t kept = pl.money + static_cast<int64_t>(pl.lives + p.stage) * 10;
-    const int64_t bonus = (p.GrazeCount + kept * 20) * (p.BestItemChain + 100) * p.DifficultyFactor / 40;
-    pl.score = WrapAdd(pl.score, static_cast<int32_t>(bonus));
+    pl.score = SatAdd(pl.score, StageClearBonus(pl.money));
     p.BetweenStagesFlag = 1;
     p.ShopCursor = 0;
     p.StageEndMoney = pl.money;
@@ -174,7 +172,7 @@ void EndPhaseCommon(bool clearParts) {
         p.ShownStake = p.PhaseStake;
         PlayGameSound(Res().soundItem);
         p.phasesCaptured += 1;
-        pl.score = WrapAdd(pl.score, p.PhaseBonusValue);
+        pl.score = SatAdd(pl.score, p.PhaseBonusValue);
         p.ShownBonus = p.PhaseBonusValue;
         p.BonusDisplayTimer = 180;
     }
@@ -305,17 +303,24 @@ void CheckScoreExtend() {
                                                10000000, 20000000, 30000000, 40000000};
     PlayerState& pl = Player();
     while (pl.extends >= 0 && pl.extends < 9 && pl.score >= kThresholds[pl.extends]) {
-        pl.lives += 1;
+        pl.lives = SatAdd(pl.lives, 1);
         pl.extends += 1;
         PlayGameSound(Res().soundLifeUp);
         Play().NoticeTimer[0] = 60;
     }
 }
 
+int32_t StageClearBonus(int32_t money) {
+    const PlayState& p = Play();
+    const int64_t kept = money + (static_cast<int64_t>(Player().lives) + p.stage) * 10;
+    const int64_t rate = static_cast<int64_t>(p.BestItemChain) + 100;
+    return Saturate(SatMul(SatMul(p.GrazeCount + kept * 20, rate), p.DifficultyFactor) / 40);
+}
+
 void CalcPhaseBonus() {
     PlayState& p = Play();
     const int64_t base = (static_cast<int64_t>(p.stage) + 5) * 200 + p.MoneyEarned;
-    p.PhaseBonusValue = static_cast<int32_t>(base * p.DifficultyFactor * p.PhaseRate * 100 / 10);
+    p.PhaseBonusValue = Saturate(SatMul(SatMul(base, p.DifficultyFactor), SatMul(p.PhaseRate, 100)) / 10);
 }
 
 void EndBossPhase(uint8_t dropSlot0, uint8_t dropSlot1, uint8_t dropSlot2) {

@@ -2,6 +2,7 @@
 // death moves the clock on to 19760 and takes its attendants along, the main boss, music, scroll, fade.
 #include "game/content/stage3/stage3.h"
 
+#include "game/play/gamemath.h"
 #include "game/play/play.h"
 #include "game/play/state.h"
 
@@ -26,7 +27,7 @@ void AttendantsDie() {
     for (int slot : {1, 11}) {
         if (slot == 11 && Play().Difficulty <= 2) continue;
         DropItemFromEnemy(slot);
-        Player().score += 50;
+        Player().score = SatAdd(Player().score, 50);
         Enemy(slot).alive = 0;
         Enemy(slot).deathSeq = 1;
     }

@@ -225,9 +225,8 @@ void MidBossBlock() {
     Enemy(0).hp = p.BossGaugeMax = HalfAgain(base01);
     p.BossPhaseCount -= 1;
     p.BossPhaseTimerStart = p.BossPhaseTimer;
-    // The phase bonus of stage 4, worked out here as the bonus formula does.
-    p.PhaseBonusValue =
-        WrapMul(WrapMul(WrapMul((4 + 5) * 200 + p.MoneyEarned, p.DifficultyFactor), p.PhaseRate), 100) / 10;
+    // The phase bonus of stage 4 (the stage number is 4 whenever this script runs).
+    CalcPhaseBonus();
     // Only Normal lowers the mid-boss's gauge; the parts keep their HP.
     if (p.Difficulty == 2) Enemy(0).hp = p.BossGaugeMax = WrapMul(Enemy(0).hp, 9) / 10;
 }

@@ -7,14 +7,6 @@ namespace {
 
 class CollisionsTest : public PlayObjectsTest {
 protected:
-    static PlayerShot& PlaceShot(int g, int k, int x, int y) {
-        PlayerShot& s = Shot(g, k);
-        s.x = x;
-        s.y = y;
-        s.active = 1;
-        s.hitTimer = 0;
-        return s;
-    }
     // One frame as the playing frame runs its parts here: bomb start, ship, collisions.
     static void Frame(bool bombKey) {
         Shell().PlayKeyBuffer[rdv::kKeyX] = bombKey ? 1 : 0;

@@ -19,6 +19,15 @@ protected:
     void SetUp() override {
         folder_.Enter("play_objects_");
         CloseReplay();
+        FreshState();
+    }
+    void TearDown() override {
+        CloseReplay();
+        g_testKeepPlayerAlive = 0;
+        folder_.Leave();
+    }
+    // The state every test starts from: Normal, stage 1, the ship at its start, five lives.
+    static void FreshState() {
         ResetPlayState();
         std::memset(&g_shell, 0, sizeof g_shell);
         Play().Difficulty = 2;
@@ -34,11 +43,6 @@ protected:
         Player().bombTimer = -30;
         Play().MoneyEarned = 10;
         g_testKeepPlayerAlive = 0;
-    }
-    void TearDown() override {
-        CloseReplay();
-        g_testKeepPlayerAlive = 0;
-        folder_.Leave();
     }
     static void CloseReplay() {
         if (Shell().ReplayFile) std::fclose(Shell().ReplayFile);
@@ -71,6 +75,16 @@ protected:
         u.reserved = 1;
         u.grazable = 1;
         return u;
+    }
+
+    // A player shot in flight, in 1/100 px.
+    static PlayerShot& PlaceShot(int g, int k, int x, int y) {
+        PlayerShot& s = Shot(g, k);
+        s.x = x;
+        s.y = y;
+        s.active = 1;
+        s.hitTimer = 0;
+        return s;
     }
 
     static ItemRecord& PlaceItem(int index, int x, int y, int kind, int mode = 0, int vy = 0) {

@@ -403,4 +403,56 @@ TEST_F(RunStartTest, DamagedHeadersStartNoRun) {
     EXPECT_FALSE(StartPlayback(9, 4, 1)) << "a slot beyond the forty";
 }
 
+// A snapshot holds at most what the stages behind it can have given: each bound itself starts a
+// run, one beyond it does not; the growing counters' bounds rise with each stage cleared.
+TEST_F(RunStartTest, SnapshotsBeyondWhatTheStagesBehindThemGiveStartNoRun) {
+    struct Bound {
+        const char* what;
+        int field;
+        int32_t atStage1, atStage2; // the largest value of the snapshots of stages 1 and 2
+    };
+    const Bound bounds[] = {
+        {"lives", kHeaderLives, 15, 15},
+        {"bombs", kHeaderBombs, 6, 6},
+        {"extends", kHeaderExtends, 9, 9},
+        {"bomb pieces", kHeaderBombFragments, 89, 89},
+        {"power cap", kHeaderPowerCap, 180, 180},
+        {"score", kHeaderScore, 300000000, 600000000},
+        {"graze count", kHeaderGrazeCount, 30000, 60000},
+        {"money earned", kHeaderMoneyEarned, 510, 1010},
+        {"money", kHeaderMoney, 510, 1010},
+    };
+    for (const Bound& b : bounds) {
+        for (int s : {1, 2}) {
+            const int32_t top = s == 1 ? b.atStage1 : b.atStage2;
+            for (int32_t value : {top, top + 1, INT32_MAX, -1}) {
+                SCOPED_TRACE(::testing::Message() << b.what << " " << value << " in snapshot " << s);
+                std::vector<uint8_t> bytes = SampleReplay();
+                PutWord(bytes, b.field + 4 * s, value);
+                if (b.field == kHeaderPowerCap) PutWord(bytes, kHeaderPowerPoints + 4 * s, 0);
+                WriteSlot(2, bytes);
+                std::memset(Shell().ReplayHeaderBuffer, 0x5A, kReplayHeaderSize);
+                const bool started = StartPlayback(1, 0, s + 1);
+                EXPECT_EQ(started, value == top);
+                if (!started) {
+                    EXPECT_EQ(Shell().ReplayFile, nullptr);
+                    EXPECT_EQ(Shell().ReplayHeaderBuffer[0], 0x5A) << "the header is left as it was";
+                }
+                if (Shell().ReplayFile) std::fclose(Shell().ReplayFile);
+                Shell().ReplayFile = nullptr;
+            }
+        }
+    }
+}
+
+// Every stage of the stored whole run, a run the game recorded, may be played from.
+TEST_F(RunStartTest, TheStoredWholeRunStartsFromEveryStage) {
+    FILE* f = std::fopen(SV_TEST_SOURCE_DIR "/../../app/fixture/story_run.dat", "rb");
+    ASSERT_TRUE(f);
+    std::vector<uint8_t> header(kReplayHeaderSize);
+    ASSERT_EQ(std::fread(header.data(), 1, header.size(), f), header.size());
+    std::fclose(f);
+    for (int stage = 1; stage <= 7; ++stage) EXPECT_TRUE(ReplayHeaderValid(header.data(), stage)) << stage;
+}
+
 } // namespace
