@@ -31,9 +31,11 @@ struct SnapshotBound {
 //   per bullet; even a ship that stays in the thick of every pattern gathers a few thousand a stage
 //   (the stored run: under a thousand).
 // - money earned (and money, which never exceeds it): only money items raise it, one each; a stage
-//   drops a few hundred at most (a boss's fan of up to twenty, a mid-boss's six, and each captured
-//   phase's stake paid back, at most twenty a phase). Starts at 10.
-constexpr int32_t kStageScore = 300000000, kStageGraze = 30000, kStageMoney = 500;
+//   drops a few hundred at most (enemies that carry one, a boss's fan of up to twenty, a mid-boss's
+//   six, and each captured phase's stake paid back, at most twenty a phase). Starts at 10. The bound
+//   is ten times that, as refusing a slot a player recorded would be the worse fault, and is still
+//   far from where 200 + 2 x money earned could overflow.
+constexpr int32_t kStageScore = 300000000, kStageGraze = 30000, kStageMoney = 5000;
 constexpr SnapshotBound kSnapshotBounds[] = {
     // The status panel cuts lives to 15 every frame, and nothing between stages adds one.
     {kHeaderLives, 0, 15, 0},

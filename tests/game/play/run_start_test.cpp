@@ -419,8 +419,8 @@ TEST_F(RunStartTest, SnapshotsBeyondWhatTheStagesBehindThemGiveStartNoRun) {
         {"power cap", kHeaderPowerCap, 180, 180},
         {"score", kHeaderScore, 300000000, 600000000},
         {"graze count", kHeaderGrazeCount, 30000, 60000},
-        {"money earned", kHeaderMoneyEarned, 510, 1010},
-        {"money", kHeaderMoney, 510, 1010},
+        {"money earned", kHeaderMoneyEarned, 5010, 10010},
+        {"money", kHeaderMoney, 5010, 10010},
     };
     for (const Bound& b : bounds) {
         for (int s : {1, 2}) {

@@ -129,7 +129,7 @@ TEST_F(ReplaySnapshot, CountersNoRunReachesAreRefusedAtTheList) {
         {"a negative score", with([](Snapshot& s) { s.score = -1; })},
         {"one stage's score too many", with([](Snapshot& s) { s.score = 300000001; })},
         {"one stage's grazes too many", with([](Snapshot& s) { s.graze = 30001; })},
-        {"one stage's money too much", with([](Snapshot& s) { s.moneyEarned = 511; })},
+        {"one stage's money too much", with([](Snapshot& s) { s.moneyEarned = 5011; })},
         {"lives above the panel's 15", with([](Snapshot& s) { s.lives = 16; })},
     };
     for (const Case& c : cases) {
@@ -151,8 +151,8 @@ TEST_F(ReplaySnapshot, CountersAtTheirLimitsPlayThousandsOfFrames) {
     Snapshot s;
     s.score = 300000000;
     s.graze = 30000;
-    s.moneyEarned = 510;
-    s.money = 510;
+    s.moneyEarned = 5010;
+    s.money = 5010;
     s.lives = 15;
     s.extends = 0; // nine extends due
     s.bombs = 6;
