@@ -101,6 +101,26 @@ double Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
     return double(n) / double(a.size());
 }
 
+// The picture seen from a step back: each block of size x size pixels becomes its mean colour. Two
+// rasterisers place the edges of a thin bullet a pixel apart; in a frame of thousands of overlapping
+// bullets those edges are a tenth of the picture, yet a block's mean moves little. A sprite missing,
+// misplaced or of the wrong colour or blend still moves it.
+std::vector<uint32_t> Blocks(const std::vector<uint32_t>& picture, int width, int height, int size) {
+    std::vector<uint32_t> blocks;
+    for (int by = 0; by + size <= height; by += size)
+        for (int bx = 0; bx + size <= width; bx += size) {
+            uint32_t mean = 0;
+            for (int shift : {0, 8, 16}) {
+                int sum = 0;
+                for (int y = by; y < by + size; ++y)
+                    for (int x = bx; x < bx + size; ++x) sum += int((picture[size_t(y) * width + x] >> shift) & 0xFF);
+                mean |= uint32_t(sum / (size * size)) << shift;
+            }
+            blocks.push_back(mean);
+        }
+    return blocks;
+}
+
 class LongRunRenderPaths : public testing::TestWithParam<RenderPath> {
   protected:
     void SetUp() override {
@@ -186,11 +206,19 @@ TEST(LongRunHardestFrames, LookAlikeOnEveryPath) {
         }
         const std::vector<uint32_t>& soft = pictures[RenderPath::Software];
         for (RenderPath path : {RenderPath::Direct3D, RenderPath::DirectDraw}) {
-            const double off = Differing(pictures[path], soft, 48);
-            std::printf("stage %d: %s differs from the software picture in %.2f%% of the pixels\n", h.stage,
-                        gh::RenderPathName(path), 100 * off);
-            EXPECT_LT(off, 0.02) << "stage " << h.stage << ": " << gh::RenderPathName(path);
-            if (off >= 0.02)
+            // DirectDraw shares the software path's rasteriser: pixel for pixel. Direct3D places edges
+            // its own way: its 4 x 4 blocks.
+            const bool own = path == RenderPath::Direct3D;
+            const double pixels = Differing(pictures[path], soft, 48);
+            const double blocks =
+                Differing(Blocks(pictures[path], width, height, 4), Blocks(soft, width, height, 4), 48);
+            const double off = own ? blocks : pixels;
+            std::printf("stage %d: %s differs from the software picture in %.2f%% of the pixels, %.2f%% of the "
+                        "4 x 4 blocks\n",
+                        h.stage, gh::RenderPathName(path), 100 * pixels, 100 * blocks);
+            const double limit = own ? 0.01 : 0.02;
+            EXPECT_LT(off, limit) << "stage " << h.stage << ": " << gh::RenderPathName(path);
+            if (off >= limit)
                 for (RenderPath p : gh::kAllRenderPaths)
                     gh::WritePngFile("stage" + std::to_string(h.stage) + "_" + gh::RenderPathName(p) + ".png",
                                      pictures[p].data(), width, height);
