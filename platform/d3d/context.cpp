@@ -4,6 +4,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/window/window.h"
+
 namespace d3d {
 
 namespace gl {
@@ -55,7 +57,7 @@ struct SavedAttributes {
 int Open(SDL_Window* window) {
     if (g_ctx.gl) return kOk;
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return kErrNotReady;
+        if (window::OpenVideo(nullptr) != 0) return kErrNotReady;
         g_ctx.ownVideo = true;
     }
     SavedAttributes saved;
@@ -95,7 +97,7 @@ void Close() {
         SDL_GL_DeleteContext(g_ctx.gl);
     }
     if (g_ctx.ownWindow && g_ctx.window) SDL_DestroyWindow(g_ctx.window);
-    if (g_ctx.ownVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (g_ctx.ownVideo) window::CloseVideo();
     g_ctx = Context{};
     gl::f = gl::Funcs{};
 }

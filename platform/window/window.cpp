@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <thread>
@@ -196,12 +197,79 @@ int PushWindowEvent(uint8_t what, int32_t data1 = 0, int32_t data2 = 0) {
     return Push(&e);
 }
 
+void SayWhy(std::string* why, const std::string& text) {
+    if (why) *why = text;
+}
+
+// Drivers that show nobody anything: only used when named.
+bool IsHeadlessDriver(const char* name) {
+    return std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 || std::strcmp(name, "evdev") == 0;
+}
+
+// SDL's own choice among its drivers, in its order, less the headless ones. Wayland's is tried only
+// where a Wayland display is named: without one it says nothing useful and warns on standard error.
+std::string VisibleDrivers() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (!name || IsHeadlessDriver(name)) continue;
+        if (std::strcmp(name, "wayland") == 0 && !(wayland && *wayland)) continue;
+        if (!list.empty()) list += ',';
+        list += name;
+    }
+    return list;
+}
+
+// The displays a user's session names, as the reason of a failure shows them.
+std::string NamedDisplays() {
+    std::string out;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (!out.empty()) out += ", ";
+        out += variable;
+        out += value && *value ? std::string(" \"") + value + "\"" : std::string(" not set");
+    }
+    return out;
+}
+
 } // namespace
 
-int Open(const CreateParams& params) {
-    if (g_window) return -1;
-    if (params.clientWidth <= 0 || params.clientHeight <= 0) return -1;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+int OpenVideo(std::string* why) {
+    // SDL reads SDL_VIDEODRIVER as this hint.
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    SDL_ClearError();
+    if (named && *named) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return 0;
+        SayWhy(why, std::string("the video driver \"") + named + "\" could not start: " + SDL_GetError());
+        return -1;
+    }
+    const std::string drivers = VisibleDrivers();
+    if (drivers.empty()) {
+        SayWhy(why, "no display could be opened (" + NamedDisplays() + "): SDL has no driver that shows a window");
+        return -1;
+    }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+    const int result = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    const std::string error = SDL_GetError();
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (result == 0) return 0;
+    SayWhy(why, "no display could be opened (" + NamedDisplays() + "): " + error);
+    return -1;
+}
+
+void CloseVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
+int Open(const CreateParams& params, std::string* why) {
+    if (g_window) {
+        SayWhy(why, "the window is already open");
+        return -1;
+    }
+    if (params.clientWidth <= 0 || params.clientHeight <= 0) {
+        SayWhy(why, "the window would have no area");
+        return -1;
+    }
+    if (OpenVideo(why) != 0) return -1;
     // The window's own surface (a black paint, a software renderer) stays in memory, not in a
     // hidden 3D renderer of SDL's own.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -210,7 +278,8 @@ int Open(const CreateParams& params) {
     SDL_Window* w = SDL_CreateWindow(params.title ? params.title : "", SDL_WINDOWPOS_CENTERED,
                                      SDL_WINDOWPOS_CENTERED, params.clientWidth, params.clientHeight, flags);
     if (!w) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SayWhy(why, std::string("the window could not be made: ") + SDL_GetError());
+        CloseVideo();
         return -1;
     }
     g_window = w;
@@ -233,7 +302,7 @@ void Close() {
     // Events of the destroyed window must not reach the next one.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    CloseVideo();
     g_windowThread = std::thread::id();
 }
 
@@ -322,10 +391,10 @@ void ShowCursor(int show) {
 
 int GetDesktopMode(int* width, int* height, int* bits) {
     // The desktop may be asked for before the window exists: open the video subsystem meanwhile.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+    if (OpenVideo(nullptr) != 0) return -1;
     int mode[3];
     const bool read = ReadDesktop(mode);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    CloseVideo();
     if (!read) return -1;
     if (bits) *bits = mode[0];
     if (width) *width = mode[1];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct SDL_Window;
 
@@ -51,9 +52,18 @@ struct CreateParams {
     int iconHeight;
 };
 
+// Opens SDL's video subsystem on a display somebody sees. The driver SDL_VIDEODRIVER names is used
+// as it is (the tests name the offscreen one); otherwise SDL chooses among its drivers that show a
+// window, never a headless one, so that a machine without a display refuses the window instead of
+// running it where nobody sees it. 0, or -1 with the reason in *why (when not null): the displays
+// that were named and SDL's reason. Each success is matched by one CloseVideo.
+int OpenVideo(std::string* why);
+void CloseVideo();
+
 // Opens the video subsystem and the window, centred on the desktop in window mode, not resizable.
-// The calling thread becomes the window's thread: only it may pump messages. 0, or -1 (nothing open).
-int Open(const CreateParams& params);
+// The calling thread becomes the window's thread: only it may pump messages. 0, or -1 (nothing
+// open) with the reason in *why when it is not null.
+int Open(const CreateParams& params, std::string* why = nullptr);
 // Destroys the window and closes the video subsystem. Harmless without a window.
 void Close();
 bool IsOpen();
