@@ -15,6 +15,7 @@
 #include "library/core/log.h"
 #include "library/core/memory.h"
 #include "library/core/message.h"
+#include "library/core/report.h"
 #include "library/core/screenlog.h"
 #include "library/core/startup_seam.h"
 #include "library/core/text.h"
@@ -52,8 +53,12 @@ int InitLibraryUnlocked() {
     // A running (or starting) library is left as it is: a second start must not tear it down.
     if (g_system.initialised || g_system.startup) {
         LogWrite(SJ("ライブラリは既に初期化されています\n"));
+        ClearStartFailure();
+        SetStartFailure("it is already running in this process");
         return -1;
     }
+    ClearStartFailure();
+    ForgetUnreadableFiles();
     // 1.
     g_system.startup = 1;
     // 2.
@@ -74,6 +79,8 @@ int InitLibraryUnlocked() {
         const int requested = GetLibrarySeam().GetRequestedColorBitDepth ? GetLibrarySeam().GetRequestedColorBitDepth() : 0;
         if ((bits == 24 && GetWindowModeFlag()) || requested == 24) {
             LogWrite(SJ("REdivuvは２４ビットカラーモードに対応していません\n"));
+            SetStartFailure(requested == 24 ? "24-bit colour was asked for, which it cannot draw"
+                                            : "the desktop has 24-bit pixels, which a window cannot be drawn in");
             g_system.startup = 0;
             return -1;
         }
@@ -90,15 +97,25 @@ int InitLibraryUnlocked() {
     // 11.
     SEAM_STEP(ResetGraphRestoreCallback);
     // 12.
-    if (StartCom() == -1 || CreateMainWindow() == -1) return StartFailed();
+    if (StartCom() == -1) {
+        SetStartFailure("it was started before and not ended");
+        return StartFailed();
+    }
+    if (CreateMainWindow() == -1) return StartFailed(); // it names its cause
     // 13.
     SEAM_STEP(ClearHttpHandleTable);
     // 14.
-    if (InitInputSystem() == -1) return StartFailed();
+    if (InitInputSystem() == -1) {
+        SetStartFailure("the keyboard and joypads could not be set up");
+        return StartFailed();
+    }
     // 15. Its result is not tested: the library runs silent without sound.
     SEAM_STEP(InitializeDirectSound);
     // 16.
-    if (SEAM_STEP(InitGraphicsSystem) < 0) return StartFailed();
+    if (SEAM_STEP(InitGraphicsSystem) < 0) {
+        SetStartFailure("the screen could not be set up");
+        return StartFailed();
+    }
     // 17.
     SEAM_STEP(InitCharCodeBuffer);
     // 18.
@@ -153,6 +170,10 @@ int EndLibraryUnlocked() {
 void FatalErrorExit(const char* message) {
     LogWrite(message ? message : "");
     LogWrite("\n");
+    // The process ends here: its user learns why even with the log off.
+    std::string utf8;
+    sys::ShiftJisToUtf8(message ? message : "", &utf8);
+    SayToUser("cannot go on: " + utf8);
     // From the pump thread, or while the end is already running, the end sequence would wait for
     // the calling thread itself or run twice: end only what needs neither.
     const bool canEnd = g_system.endInProgress.load() != 1 && (!GetWindowState().hasWindow || IsMainThread());

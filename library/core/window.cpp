@@ -18,6 +18,7 @@
 #include "library/core/memory.h"
 #include "library/core/message.h"
 #include "library/core/random.h"
+#include "library/core/report.h"
 #include "library/core/startup_seam.h"
 #include "library/core/text.h"
 #include "platform/sys/clock.h"
@@ -206,6 +207,8 @@ int CreateMainWindow() {
     LogWrite(SJ("ソフトの二重起動検査... "));
     if (AcquireInstanceLock(s.className, &s.instanceLockFd) != 0) {
         LogWrite(SJ("二重起動されています、ソフトを終了します\n"));
+        SetStartFailure("another " + ToUtf8(s.className) + " is already running (its lock file: " +
+                        ToUtf8(InstanceLockPath(s.className).c_str()) + ")");
         s.endFlag.store(1);
         return -1;
     }
@@ -233,8 +236,10 @@ int CreateMainWindow() {
     params.clientWidth = width;
     params.clientHeight = height;
     params.fullScreen = s.windowMode ? 0 : 1;
-    if (window::Open(params) != 0) {
+    std::string why;
+    if (window::Open(params, &why) != 0) {
         LogWrite(SJ("ウインドウの作成に失敗しました\n"));
+        SetStartFailure(why);
         s.creating = 0;
         s.endFlag.store(1);
         return -1;

@@ -238,7 +238,7 @@ class FatalFolder {
     std::string dir_;
 };
 
-TEST(FatalExit, LogsTheMessageEndsTheLibraryAndExitsWithMinusOne) {
+TEST(FatalExit, LogsAndSaysTheMessageEndsTheLibraryAndExitsWithMinusOne) {
     FatalFolder folder;
     EXPECT_EXIT(
         {
@@ -254,7 +254,8 @@ TEST(FatalExit, LogsTheMessageEndsTheLibraryAndExitsWithMinusOne) {
             });
             FatalErrorExitFmt("fatal: %s", longText.c_str());
         },
-        ::testing::ExitedWithCode(255), "SEEN\n(.|\n)*CLOSED");
+        // The process's user learns why on standard error too, before the library ends.
+        ::testing::ExitedWithCode(255), "SEEN\n(.|\n)*: cannot go on: fatal: x{3000}\n(.|\n)*CLOSED");
 }
 
 TEST(FatalExit, FromAnotherThreadEndsWithoutWaitingForItself) {
