@@ -260,10 +260,15 @@ int FoldArchiveName(const char* component, ArchiveFoldedName* out) {
     return static_cast<int>(n);
 }
 
-int OpenArchiveStreamed(ArchiveState* archive, const char* path, const char* keyString) {
+int OpenArchiveStreamed(ArchiveState* archive, const char* path, const char* keyString, std::string* why) {
     std::memset(archive, 0, sizeof(*archive));
+    const auto refuse = [&](const char* reason) {
+        if (why) *why = reason;
+        CloseArchive(archive);
+        return -1;
+    };
     FileHandle file = ThreadFileOpen(path, 0, 1, 1);
-    if (!file) return -1;
+    if (!file) return refuse("it cannot be opened");
     archive->file = file;
     archive->fileSize = static_cast<uint64_t>(ThreadFileSize(file));
     BuildArchiveKey(keyString, archive->key);
@@ -277,20 +282,19 @@ int OpenArchiveStreamed(ArchiveState* archive, const char* path, const char* key
         ParseHeader(raw, &archive->header);
     }
     const ArchiveHeader& h = archive->header;
-    bool ok = read && h.magic == kArchiveMagic && h.version < kArchiveVersionLimit && h.headSize != 0 &&
-              static_cast<uint64_t>(h.headAddress) + h.headSize <= archive->fileSize;
-    if (ok) {
-        archive->entrySize = static_cast<uint32_t>(h.version >= kArchiveVersionPacked ? kArchiveEntrySize
-                                                                                       : kArchiveEntrySizeOld);
-        archive->head = static_cast<uint8_t*>(SV_ALLOC(h.headSize));
-        ok = archive->head != nullptr && ThreadFileSeek(file, h.headAddress, kFileSeekSet) == 0 &&
-             ReadArchiveKeyed(h.headAddress, archive->head, h.headSize, archive->key, file) == 0 &&
-             ValidateHead(archive);
-    }
-    if (!ok) {
-        CloseArchive(archive);
-        return -1;
-    }
+    if (!read) return refuse("it is shorter than an archive's header");
+    if (h.magic != kArchiveMagic) return refuse("it is not a data archive of this game (its header is foreign or damaged)");
+    if (h.version >= kArchiveVersionLimit) return refuse("it is an archive of a later version");
+    if (h.headSize == 0 || static_cast<uint64_t>(h.headAddress) + h.headSize > archive->fileSize)
+        return refuse("its index lies past its end: the file is cut short");
+    archive->entrySize = static_cast<uint32_t>(h.version >= kArchiveVersionPacked ? kArchiveEntrySize
+                                                                                   : kArchiveEntrySizeOld);
+    archive->head = static_cast<uint8_t*>(SV_ALLOC(h.headSize));
+    if (archive->head == nullptr) return refuse("there is no memory for its index");
+    if (ThreadFileSeek(file, h.headAddress, kFileSeekSet) != 0 ||
+        ReadArchiveKeyed(h.headAddress, archive->head, h.headSize, archive->key, file) != 0)
+        return refuse("its index cannot be read");
+    if (!ValidateHead(archive)) return refuse("its index is damaged");
     archive->currentDir = 0;
     return 0;
 }

@@ -2,6 +2,8 @@
 // opening and validating an archive and walking its directories.
 #pragma once
 
+#include <string>
+
 #include "library/core/fileaccess.h"
 
 #include <cstddef>
@@ -104,8 +106,10 @@ int64_t DecodeArchiveData(const uint8_t* packed, size_t packedLength, uint8_t* d
 int FoldArchiveName(const char* component, ArchiveFoldedName* out);
 
 // Opens and checks an archive. 0, or -1 (nothing kept open) when the file does not exist, does
-// not read as an archive under either key, or fails the checks.
-int OpenArchiveStreamed(ArchiveState* archive, const char* path, const char* keyString);
+// not read as an archive under either key, or fails the checks; then *why (when not null) says
+// which, in words for the user.
+int OpenArchiveStreamed(ArchiveState* archive, const char* path, const char* keyString,
+                        std::string* why = nullptr);
 // Closes the file and frees the head block; an archive that is not open gives 0 at once.
 int CloseArchive(ArchiveState* archive);
 

@@ -5,6 +5,7 @@
 #include "library/core/archive.h"
 #include "library/core/log.h"
 #include "library/core/memory.h"
+#include "library/core/report.h"
 #include "library/core/text.h"
 #include "library/core/threadedfile.h"
 #include "platform/sys/codepage.h"
@@ -132,10 +133,11 @@ ArchiveFileRecord* RecordOf(FileHandle file) {
     return g_files[index];
 }
 
-void LogRefusedOnce(const std::string& candidate) {
+void LogRefusedOnce(const std::string& candidate, const std::string& why) {
     if (!g_refused) g_refused = new std::set<std::string>;
     if (g_refused->insert(candidate).second)
         LogPrintf("%s%s", SJ("アーカイブとして読めないファイルです: "), candidate.c_str());
+    SayUnreadableFile(candidate.c_str(), why);
 }
 
 int OpenArchiveCached(int hint, const std::string& key, const std::string& libraryPath) {
@@ -152,8 +154,9 @@ int OpenArchiveCached(int hint, const std::string& key, const std::string& libra
     if (g_archiveCount >= kArchiveLimit) ReleaseUnusedArchives();
     if (g_archiveCount >= kArchiveLimit) return -1;
     ArchiveState state;
-    if (OpenArchiveStreamed(&state, libraryPath.c_str(), g_keyFlag ? g_keyString.c_str() : nullptr) != 0) {
-        LogRefusedOnce(libraryPath);
+    std::string why;
+    if (OpenArchiveStreamed(&state, libraryPath.c_str(), g_keyFlag ? g_keyString.c_str() : nullptr, &why) != 0) {
+        LogRefusedOnce(libraryPath, why);
         return -1;
     }
     int index = 0;

@@ -7,6 +7,7 @@
 #include "library/core/fileaccess.h"
 #include "library/core/log.h"
 #include "library/core/message.h"
+#include "library/core/report.h"
 #include "library/graphics/d3dstate.h"
 #include "library/graphics/graph.h"
 #include "library/graphics/imageload.h"
@@ -108,6 +109,8 @@ int SetGraphFileName(int handle, const char* name) {
 
 namespace {
 
+constexpr char kNotAPicture[] = "it is damaged or cut short, or not a picture that can be read";
+
 // A file that exists but that no decoder accepts may be a movie: it is played into a graph of its
 // frame size, made in the screen's depth in memory.
 int LoadMovieGraph(const char* path, int want3D, int surfaceKind) {
@@ -115,6 +118,7 @@ int LoadMovieGraph(const char* path, int want3D, int surfaceKind) {
     const int movieHandle = OpenMovieToGraph(path, &width, &height, surfaceKind);
     if (movieHandle == -1) {
         LogPrintf(SJ("右記のグラフィックファイルのロードに失敗しました：%s \n"), path);
+        SayUnreadableFile(path, kNotAPicture);
         return -1;
     }
     DrawState& ds = GetDrawState();
@@ -144,6 +148,7 @@ int LoadGraphFromFileEx(const char* path, int want3D, int turn, int movieFlag) {
     const int r = LoadGraphImageWithAlpha(path, &image, &alpha, 0);
     if (r == -2) {
         LogPrintf(SJ("グラフィックファイル %s がありません"), path);
+        SayUnreadableFile(path, OpenFailureReason(path));
         return -1;
     }
     if (r < 0) return LoadMovieGraph(path, want3D, movieFlag);
@@ -238,6 +243,7 @@ int LoadDivGraphFromFileEx(const char* path, int total, int across, int down, in
     const int r = LoadGraphImageWithAlpha(path, &image, &alpha, 0);
     if (r < 0) {
         LogPrintf(SJ("右記のグラフィックファイルのロードに失敗しました：%s"), path);
+        SayUnreadableFile(path, r == -2 ? OpenFailureReason(path) : kNotAPicture);
         return -1;
     }
     GraphImage* a = r == 0 ? &alpha : nullptr;

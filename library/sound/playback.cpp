@@ -8,6 +8,7 @@
 #include "library/core/log.h"
 #include "library/core/memory.h"
 #include "library/core/message.h"
+#include "library/core/report.h"
 #include "library/core/text.h"
 #include "library/sound/system.h"
 #include "platform/sys/clock.h"
@@ -36,13 +37,16 @@ int32_t LoadSoundFileUnlocked(const char* path, int32_t bufferCount, int32_t lin
     void* image = nullptr;
     int32_t size = 0;
     if (LoadFileToMemory(path, &image, &size) != 0) {
+        SayUnreadableFile(path, OpenFailureReason(path));
         return LogWrite(FormatText(SJ("右記の音声ファイルのロードに失敗しました_1：%s"), path).c_str());
     }
     const int32_t handle =
         LoadSoundAsPcm(image, size, bufferCount > kSoundBufferMax ? kSoundBufferMax : bufferCount, -1);
     SV_FREE(image);
-    if (handle == -1)
+    if (handle == -1) {
+        SayUnreadableFile(path, kNotASound);
         return LogWrite(FormatText(SJ("右記の音声ファイルのロードに失敗しました_2：%s"), path).c_str());
+    }
     return handle;
 }
 

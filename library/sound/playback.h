@@ -7,6 +7,9 @@
 #include "library/core/fileaccess.h"
 #include "library/sound/sounddata.h"
 
+// The reason said for a sound file that opened but could not be converted.
+inline constexpr char kNotASound[] = "it is damaged or cut short, or not a sound that can be read";
+
 // Play types.
 constexpr int32_t kPlayTypeWait = 0;   // plays and waits until the sound has ended
 constexpr int32_t kPlayTypeNormal = 1; // starts and returns

@@ -6,6 +6,7 @@
 #include "library/core/log.h"
 #include "library/core/memory.h"
 #include "library/core/message.h"
+#include "library/core/report.h"
 #include "library/core/startup_seam.h"
 #include "library/core/text.h"
 #include "library/sound/playback.h"
@@ -249,6 +250,7 @@ int AddStreamSoundFromWaveFile(const char* path, int32_t loopCount, int32_t hand
                                int32_t linkedHandle) {
     FileHandle file = path ? FileOpen(path, 0, 1, 0) : 0;
     if (file == 0) {
+        if (path) SayUnreadableFile(path, OpenFailureReason(path));
         return LogWrite(
             FormatText(SJ("右記のＷＡＶファイルのロードに失敗しました：%s \n"), path ? path : "").c_str());
     }
@@ -256,6 +258,7 @@ int AddStreamSoundFromWaveFile(const char* path, int32_t loopCount, int32_t hand
     int32_t owned = 0;
     if (AddSreamSound(&stream, loopCount, handle, kind, &owned, linkedHandle) != 0) {
         FileClose(file);
+        SayUnreadableFile(path, kNotASound);
         return LogWrite(
             FormatText(SJ("右記のＷＡＶファイルのセットアップに失敗しました：%s \n"), path).c_str());
     }
