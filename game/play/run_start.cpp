@@ -111,8 +111,7 @@ bool OpenPlayback() {
     if (OpenReplayPlayback() != 0) return false;
     if (ReplayHeaderValid(sh.ReplayHeaderBuffer, sh.PlaybackStartStage)) return true;
     // Refused: as if the slot had not been opened.
-    std::fclose(sh.ReplayFile);
-    sh.ReplayFile = nullptr;
+    CloseReplayFile();
     std::memcpy(sh.ReplayHeaderBuffer, kept, sizeof kept);
     return false;
 }

@@ -77,8 +77,12 @@ int OpenReplayPlayback();
 // Drops bytes of the playback stream (a start from a later stage); reads past the end drop nothing.
 void SkipReplayStream(int bytes);
 // One recorded frame: bytes A and B appended to "replay00.dat", stream length + 2 (nothing while no
-// file is open).
+// file is open). The first write that fails is said on standard error, and the run gives no saved
+// replay: nothing more is written.
 void AppendReplayFrame(uint8_t a, uint8_t b);
+// Closes the run's replay file, if one is open: the recording (whose last frames reach the disk
+// here, or fail as a write does) or the slot being played.
+void CloseReplayFile();
 // One played frame: bytes A and B of the next frame, both 0 past the end of the stream or without a
 // file; stream length + 2.
 void ReadReplayFrameBytes(uint8_t* a, uint8_t* b);

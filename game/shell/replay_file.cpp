@@ -17,11 +17,14 @@ constexpr char kStreamPath[] = "replay00.dat";
 constexpr int kBlankCell = 94;
 constexpr int kEmptyNameCell = 59;
 
-void CloseReplayFile() {
+// The run's recording did not reach the disk whole (a full disk, a size limit): said once, with
+// the system's reason, and the run gives no saved replay.
+void LoseRecording(int error) {
     ShellState& sh = Shell();
-    if (!sh.ReplayFile) return;
-    std::fclose(sh.ReplayFile);
-    sh.ReplayFile = nullptr;
+    if (sh.replayRecordingLost) return;
+    sh.replayRecordingLost = 1;
+    std::fprintf(stderr, "sorvantel: %s could not be written, this run's replay is incomplete and is not saved: %s\n",
+                 kStreamPath, std::strerror(error != 0 ? error : EIO));
 }
 
 void SetEmptyListEntry(int slot) {
@@ -140,6 +143,16 @@ void ScanReplayFiles() {
     }
 }
 
+void CloseReplayFile() {
+    ShellState& sh = Shell();
+    if (!sh.ReplayFile) return;
+    errno = 0;
+    // The last frames of a recording reach the disk here.
+    if (std::fclose(sh.ReplayFile) != 0 && sh.replayWriting) LoseRecording(errno);
+    sh.ReplayFile = nullptr;
+    sh.replayWriting = 0;
+}
+
 void OpenReplayRecording() {
     ScanReplayFiles();
     CloseReplayFile();
@@ -148,6 +161,7 @@ void OpenReplayRecording() {
     errno = 0;
     sh.ReplayFile = std::fopen(kStreamPath, "wb");
     sh.replayRecordingLost = sh.ReplayFile ? 0 : 1;
+    sh.replayWriting = sh.ReplayFile ? 1 : 0;
     // Said once, at the run's start; the run plays on without a recording.
     if (!sh.ReplayFile)
         std::fprintf(stderr, "sorvantel: %s not created, this run is not recorded: %s\n", kStreamPath,
@@ -215,10 +229,15 @@ void SkipReplayStream(int bytes) {
 }
 
 void AppendReplayFrame(uint8_t a, uint8_t b) {
-    FILE* f = Shell().ReplayFile;
+    ShellState& sh = Shell();
+    FILE* f = sh.ReplayFile;
     if (!f) return;
-    const uint8_t frame[kReplayFrameBytes] = {a, b};
-    std::fwrite(frame, 1, sizeof frame, f);
+    // After the first failed write the stream has a gap: nothing more is written.
+    if (!sh.replayRecordingLost) {
+        const uint8_t frame[kReplayFrameBytes] = {a, b};
+        errno = 0;
+        if (std::fwrite(frame, 1, sizeof frame, f) != sizeof frame || std::ferror(f)) LoseRecording(errno);
+    }
     ReplayHeaderSet(kHeaderStreamLength, ReplayHeaderGet(kHeaderStreamLength) + kReplayFrameBytes);
 }
 
@@ -254,16 +273,32 @@ void SaveReplayFile() {
         Play().PauseState = 0;
         CloseReplayFile();
     }
+    // A run not recorded whole has nothing to save; that was said when the recording failed.
     const int slot = sh.ReplayListRow + 10 * sh.ReplayListPage;
     if (slot < 0 || slot >= kReplaySlots || sh.replayRecordingLost) return;
 
-    // The stream first: without it the slot is left as it is.
+    // The stream first: without it, or without all of it, the slot is left as it is.
     char name[16];
     ReplaySlotFileName(slot, name);
     errno = 0;
     FILE* stream = std::fopen(kStreamPath, "rb");
     if (!stream) {
         SayNotSaved(name, kStreamPath, errno != 0 ? errno : EIO);
+        return;
+    }
+    const int32_t length = ReplayHeaderGet(kHeaderStreamLength);
+    long held = -1;
+    if (std::fseek(stream, 0, SEEK_END) == 0) held = std::ftell(stream);
+    if (held < 0 || std::fseek(stream, 0, SEEK_SET) != 0) {
+        SayNotSaved(name, kStreamPath, errno != 0 ? errno : EIO);
+        std::fclose(stream);
+        return;
+    }
+    if (held < long(length)) {
+        char why[96];
+        std::snprintf(why, sizeof why, "it holds %ld of the %d bytes recorded in the run", held, int(length));
+        SayNotSaved(name, kStreamPath, why);
+        std::fclose(stream);
         return;
     }
     FileSave save;
@@ -276,18 +311,17 @@ void SaveReplayFile() {
     ReplayHeaderSet(kHeaderFinalMoneyEarned, Play().MoneyEarned);
     WriteFileSave(&save, sh.ReplayHeaderBuffer, kReplayHeaderSize);
 
-    // The stream as long as the header says; a stream that ends early is padded with frames without
-    // keys. The length in memory counts down to 0 as the bytes go out.
-    int32_t left = ReplayHeaderGet(kHeaderStreamLength);
+    // The stream as long as the header says. The length in memory counts down to 0 as the bytes go
+    // out; a stream that ends early after all (it changed since) fails the save.
+    int32_t left = length;
     uint8_t chunk[4096];
     while (save.error == 0 && left > 0) {
         const size_t want = size_t(left) < sizeof chunk ? size_t(left) : sizeof chunk;
         errno = 0;
-        const size_t got = std::fread(chunk, 1, want, stream);
-        // A stream that cannot be read (rather than one that ends early) gives no slot.
-        if (std::ferror(stream)) FailFileSave(&save, errno, kStreamPath);
-        std::memset(chunk + got, 0, want - got);
-        WriteFileSave(&save, chunk, want);
+        if (std::fread(chunk, 1, want, stream) != want)
+            FailFileSave(&save, std::ferror(stream) ? errno : ENODATA, kStreamPath);
+        else
+            WriteFileSave(&save, chunk, want);
         left -= int32_t(want);
     }
     ReplayHeaderSet(kHeaderStreamLength, left > 0 ? left : 0);

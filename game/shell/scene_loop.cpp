@@ -1,9 +1,9 @@
 // The game's entry: start-up of the library the game's way, the scene loop one frame a pass, and the
 // end. The scene table maps each SceneNumber to its work.
-#include <cstdio>
 
 #include "game/play/play.h"
 #include "game/play/state.h"
+#include "game/shell/replay.h"
 #include "game/shell/shell.h"
 #include "game/shell/state.h"
 #include "library/redivuv.h"
@@ -108,10 +108,7 @@ int RunScenePass() {
 
 void EndGame() {
     // A recording cut short by the closed window still reaches the disk.
-    if (Shell().ReplayFile) {
-        std::fclose(Shell().ReplayFile);
-        Shell().ReplayFile = nullptr;
-    }
+    CloseReplayFile();
     EndLibrary();
 }
 

@@ -3,10 +3,10 @@
 #include "game/shell/screens.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "game/play/digits.h"
 #include "game/play/state.h"
+#include "game/shell/replay.h"
 #include "game/shell/resources.h"
 #include "library/redivuv.h"
 
@@ -38,8 +38,7 @@ void PlayCancelSound() { PlaySoundHandle(Res().soundCancel, rdv::kPlayBack, 1); 
 void CloseOpenReplayFile() {
     ShellState& sh = Shell();
     if (!sh.ReplayFile) return;
-    std::fclose(sh.ReplayFile);
-    sh.ReplayFile = nullptr;
+    CloseReplayFile();
     Play().PauseState = 0;
 }
 

@@ -3,9 +3,11 @@
 
 #include <cstring>
 
+#include "game/shell/replay.h"
+
 ShellState g_shell;
 
 void ResetShellState() {
-    if (g_shell.ReplayFile) std::fclose(g_shell.ReplayFile);
+    CloseReplayFile();
     std::memset(&g_shell, 0, sizeof g_shell);
 }

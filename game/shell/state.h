@@ -73,9 +73,11 @@ struct ShellState {
     // 1 when the last read of "score.dat" found a file it could not take whole (another version,
     // empty, short): the first save keeps that file as "score.dat.bak" before replacing it.
     uint8_t scoreFileUnread;
-    // 1 when the run's "replay00.dat" could not be created: the run records nothing and gives no
-    // saved replay (an older stream there belongs to another run).
+    // 1 when the run's "replay00.dat" could not be created or written whole: the run gives no saved
+    // replay (an older stream there belongs to another run; a cut stream no longer plays it back).
     uint8_t replayRecordingLost;
+    // 1 while ReplayFile is the run's "replay00.dat" open for writing (not a slot being played).
+    uint8_t replayWriting;
     // The replay list, filled by ScanReplayFiles: one entry per slot, score -1 for an empty slot.
     int32_t ReplayListName[kReplaySlots][10];
     int32_t ReplayListScore[kReplaySlots];

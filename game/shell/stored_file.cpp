@@ -21,11 +21,13 @@ int LastError() { return errno != 0 ? errno : EIO; }
 
 } // namespace
 
-void SayNotSaved(const char* path, const char* about, int error) {
+void SayNotSaved(const char* path, const char* about, int error) { SayNotSaved(path, about, std::strerror(error)); }
+
+void SayNotSaved(const char* path, const char* about, const char* reason) {
     if (about)
-        std::fprintf(stderr, "sorvantel: %s not saved: %s: %s\n", path, about, std::strerror(error));
+        std::fprintf(stderr, "sorvantel: %s not saved: %s: %s\n", path, about, reason);
     else
-        std::fprintf(stderr, "sorvantel: %s not saved: %s\n", path, std::strerror(error));
+        std::fprintf(stderr, "sorvantel: %s not saved: %s\n", path, reason);
 }
 
 bool BeginFileSave(FileSave* save, const char* path) {

@@ -27,5 +27,7 @@ void FailFileSave(FileSave* save, int error, const char* about);
 // not be read, is first moved there (replacing an older one), and that is said.
 bool EndFileSave(FileSave* save, const char* keepOldAs = nullptr);
 
-// The line of a save that failed: "sorvantel: <path> not saved: [<about>: ]<reason>".
+// The line of a save that failed: "sorvantel: <path> not saved: [<about>: ]<reason>", the reason
+// being the system's for error, or a text.
 void SayNotSaved(const char* path, const char* about, int error);
+void SayNotSaved(const char* path, const char* about, const char* reason);

@@ -335,25 +335,63 @@ TEST_F(ReplayFileTest, ASaveReplacesALeftoverTemporaryFile) {
     }
 }
 
-// A stream shorter than its announced length is padded with frames without keys.
-TEST_F(ReplayFileTest, AShortStreamIsPaddedWithFramesWithoutKeys) {
+// A stream shorter than the run recorded (it was cut since) would play another run back: the save
+// is refused, said, and the slot keeps what it held.
+TEST_F(ReplayFileTest, AStreamShorterThanItsRunIsNotSaved) {
+    const Bytes old = Concat(Header(1, 0, 0, 55), Bytes{1, 2, 3, 4});
     for (int have : {0, 3}) {
         SCOPED_TRACE(have);
+        Write("replay02.dat", old);
         Write("replay00.dat", Bytes(size_t(have), 0x2F));
         ReplayHeaderSet(kHeaderVersion, 20);
         ReplayHeaderSet(kHeaderStreamLength, 8);
-        Shell().ReplayByteA = 0;
-        Shell().ReplayByteB = 0;
         Shell().ReplayListRow = 1;
+        testing::internal::CaptureStderr();
         SaveReplayFile();
-        const Bytes saved = Read("replay02.dat");
-        ASSERT_EQ(saved.size(), size_t(kReplayHeaderSize) + 8);
-        Bytes expected(8, 0);
-        for (int i = 0; i < have; ++i) expected[size_t(i)] = 0x2F;
-        EXPECT_EQ(Bytes(saved.begin() + kReplayHeaderSize, saved.end()), expected);
-        EXPECT_EQ(Shell().ReplayByteA, 0);
-        EXPECT_EQ(Shell().ReplayByteB, 0);
+        EXPECT_EQ(gh::GameLines(testing::internal::GetCapturedStderr()),
+                  Lines{"sorvantel: replay02.dat not saved: replay00.dat: it holds " + std::to_string(have) +
+                        " of the 8 bytes recorded in the run"});
+        EXPECT_EQ(Read("replay02.dat"), old);
+        EXPECT_FALSE(fs::exists("replay02.dat.tmp"));
     }
+}
+
+// A recording that cannot be written whole (a full disk), while the run goes on or when its last
+// frames go out at its end, is said once; the run's replay is not saved (not even when a save is
+// asked for), and a slot keeps its replay.
+TEST_F(ReplayFileTest, ARecordingThatCannotBeWrittenWholeIsSaidOnceAndNotSaved) {
+    const Bytes old = Concat(Header(1, 0, 0, 55), Bytes{1, 2, 3, 4});
+    // The limit leaves room for the captured standard error.
+    constexpr long kLimit = 1000;
+    for (int frames : {3000, 600}) {
+        SCOPED_TRACE(frames);
+        ResetShellState();
+        Write("replay01.dat", old);
+        testing::internal::CaptureStderr();
+        {
+            const gh::FileSizeLimit fullDisk(kLimit);
+            OpenReplayRecording();
+            ASSERT_NE(Shell().ReplayFile, nullptr);
+            for (int i = 0; i < frames; ++i) AppendReplayFrame(1, 2);
+            FinishReplayRecording();
+        }
+        EXPECT_EQ(ReplayHeaderGet(kHeaderStreamLength), 2 * frames + 2);
+        EXPECT_FALSE(RunReplayCanBeSaved());
+        Shell().ReplayListRow = 0;
+        Shell().ReplayListPage = 0;
+        SaveReplayFile();
+        EXPECT_EQ(gh::GameLines(testing::internal::GetCapturedStderr()),
+                  Lines{"sorvantel: replay00.dat could not be written, this run's replay is incomplete and is "
+                        "not saved: File too large"});
+        EXPECT_EQ(Read("replay01.dat"), old);
+    }
+    // The next run records afresh.
+    ResetShellState();
+    OpenReplayRecording();
+    for (int i = 0; i < 10; ++i) AppendReplayFrame(1, 2);
+    FinishReplayRecording();
+    EXPECT_TRUE(RunReplayCanBeSaved());
+    EXPECT_EQ(Read("replay00.dat").size(), 22u);
 }
 
 class PlaybackTest : public ReplayFileTest {

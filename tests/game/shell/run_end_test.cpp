@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,10 @@ class RunEnd : public ::testing::Test {
     // A recorded story run ending now, as play leaves it: the stream written, the header's stage
     // snapshots taken, the scene set to 112.
     void EndRecordedRun(int difficulty, int character, int32_t score, int practice = 0, int continued = 0,
-                        bool recordingLost = false) {
+                        bool recordingLost = false, bool diskFills = false) {
+        // A disk that fills up under the recording: its last frames do not reach it at the run's end.
+        std::optional<gh::FileSizeLimit> fullDisk;
+        if (diskFills) fullDisk.emplace(100);
         Play().Difficulty = difficulty;
         Player().PlayerCharacter = character;
         Play().practiceStage = practice;
@@ -96,6 +100,7 @@ class RunEnd : public ::testing::Test {
         Player().score = score;
         Shell().SceneNumber = 112;
         game.Run(1);
+        fullDisk.reset();
     }
     // Moves the keyboard's cursor to a cell and types it.
     void TypeCell(int cell) {
@@ -113,18 +118,21 @@ TEST_F(RunEnd, TheRunsEndLeadsToTheNameEntryTheSaveOrTheTitle) {
         int practice, continued;
         bool recordingLost;
         int scene;
+        bool diskFills = false;
     };
-    // A run whose "replay00.dat" could not be made is offered no save: there is nothing to save.
+    // A run whose "replay00.dat" could not be made, or not written whole, is offered no save: there
+    // is nothing (whole) to save.
     const Case cases[] = {
         {"not enough", 100000, 0, 0, false, 114},      {"enough", 100001, 0, 0, false, 113},
         {"practice", 2000000, 3, 0, false, 114},       {"continued", 100000, 0, 1, false, 0},
         {"continued, enough", 150000, 0, 1, false, 113}, {"not recorded", 100000, 0, 0, true, 0},
         {"not recorded, enough", 150000, 0, 0, true, 113},
+        {"disk full", 100000, 0, 0, false, 0, true},      {"disk full, enough", 150000, 0, 0, false, 113, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScoreFile().ranking[0][9].score = 100000;
-        EndRecordedRun(1, 0, c.score, c.practice, c.continued, c.recordingLost);
+        EndRecordedRun(1, 0, c.score, c.practice, c.continued, c.recordingLost, c.diskFills);
         EXPECT_EQ(Shell().SceneNumber, c.scene);
         EXPECT_EQ(Shell().NameCursorColumn, 15);
         EXPECT_EQ(Shell().NameCursorRow, 5);
@@ -133,7 +141,7 @@ TEST_F(RunEnd, TheRunsEndLeadsToTheNameEntryTheSaveOrTheTitle) {
             EXPECT_EQ(ScoreFile().ranking[0][Screens().NewEntryRow].score, c.score);
             // The named entry goes on to the save only where there is a replay to save.
             TypeCell(95);
-            EXPECT_EQ(Shell().SceneNumber, c.continued || c.recordingLost ? 0 : 114);
+            EXPECT_EQ(Shell().SceneNumber, c.continued || c.recordingLost || c.diskFills ? 0 : 114);
         }
     }
 }
