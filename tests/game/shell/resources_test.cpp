@@ -1,10 +1,13 @@
 // The common resources, the stage start and the seven stage loaders through the game harness: every
 // file loads with no failure in the log, each stage sets its numbers and replaces its pictures slot
-// by slot, the character chooses stage 4's files, and a stage start leaves play in its start state.
+// by slot, the character chooses stage 4's files, a stage start leaves play in its start state, and
+// data that cannot be read is said once per file while the game plays on.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,30 @@ std::vector<std::string> FailedLoads() {
         start = end + 1;
     }
     return failed;
+}
+
+// What the library said on standard error about files it could not read, without the program's
+// name before it: "<file> could not be read: <reason>".
+std::vector<std::string> UnreadableFiles(const std::string& captured) {
+    std::vector<std::string> said;
+    std::istringstream in(captured);
+    for (std::string line; std::getline(in, line);) {
+        const size_t name = line.find(": ");
+        if (name != std::string::npos && line.find(" could not be read: ") != std::string::npos)
+            said.push_back(line.substr(name + 2));
+    }
+    return said;
+}
+
+// Starts the game and plays five seconds of a story run: play goes on whatever could not be loaded.
+void StartAndPlayAWhile(gh::Game& game) {
+    ASSERT_EQ(game.Start(), 0);
+    game.Run(2);
+    ASSERT_TRUE(gh::StartRecordedRun(2, 0, 0));
+    const uint64_t start = game.Hash();
+    EXPECT_EQ(game.Run(300), 300);
+    EXPECT_EQ(game.Scene(), 101);
+    EXPECT_NE(game.Hash(), start);
 }
 
 class Resources : public ::testing::Test {
@@ -338,6 +365,50 @@ TEST_F(Resources, AStageStartLeavesPlayInItsStartState) {
             EXPECT_EQ(Res().StageLeftPanelGraph, panel);
         }
     }
+}
+
+// Data files that are missing or damaged leave their slots at -1 while the game plays on; each is
+// said once on standard error with its reason, however often it is loaded again.
+TEST_F(Resources, FilesThatCannotBeReadAreSaidOnceAndTheGamePlaysOn) {
+    HideDataFiles({"Data/sound/others/move.wav", "Data/img/process/cursor.png", "Data/img/back/stageTitle1.png"});
+    gh::WriteBytes(game.PathOf("Data/img/process/cursor.png"), {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
+    testing::internal::CaptureStderr();
+    StartAndPlayAWhile(game);
+    // The stage's pictures are loaded again by each start of the stage.
+    StartStageOf(1, 0);
+    StartStageOf(1, 0);
+    EXPECT_EQ(Res().StageTitleGraph, -1);
+    EXPECT_EQ(Res().cursorGraph, -1);
+    EXPECT_EQ(Res().moveSound, -1);
+    EXPECT_EQ(UnreadableFiles(testing::internal::GetCapturedStderr()),
+              (std::vector<std::string>{
+                  "Data/sound/others/move.wav could not be read: No such file or directory",
+                  "Data/img/process/cursor.png could not be read: it is damaged or cut short, or not a picture "
+                  "that can be read",
+                  "Data/img/back/stageTitle1.png could not be read: No such file or directory",
+              }));
+}
+
+// A data archive cut short is said once; the game, which finds none of its files, starts and plays on.
+TEST(DamagedArchive, ACutArchiveIsSaidOnceAndTheGamePlaysOn) {
+    gh::Options options;
+    options.archiveData = true;
+    gh::Game game(options);
+    std::vector<uint8_t> archive = gh::ReadBytes(game.PathOf("Data.dat"));
+    ASSERT_GT(archive.size(), 1000u);
+    archive.resize(archive.size() * 2 / 3);
+    std::filesystem::remove(game.PathOf("Data.dat")); // the link to the build's data, not written through
+    game.WriteFile("Data.dat", archive);
+    testing::internal::CaptureStderr();
+    StartAndPlayAWhile(game);
+    Play().stage = 1;
+    StartStage();
+    const std::vector<std::string> said = UnreadableFiles(testing::internal::GetCapturedStderr());
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said[0], "Data.dat could not be read: its index lies past its end: the file is cut short");
+    std::set<std::string> seen;
+    for (const std::string& line : said) EXPECT_TRUE(seen.insert(line).second) << "said twice: " << line;
+    EXPECT_TRUE(seen.count("Data/img/back/stageTitle1.png could not be read: No such file or directory"));
 }
 
 } // namespace
