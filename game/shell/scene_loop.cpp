@@ -1,6 +1,5 @@
 // The game's entry: start-up of the library the game's way, the scene loop one frame a pass, and the
 // end. The scene table maps each SceneNumber to its work.
-
 #include "game/play/play.h"
 #include "game/play/state.h"
 #include "game/shell/replay.h"
